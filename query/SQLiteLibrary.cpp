@@ -1,0 +1,87 @@
+#include "SQLiteLibrary.h"
+
+#include "Exception.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+struct Loaded {
+  void* handle = nullptr;
+  std::string name;
+  int uses = 0;
+  SQLiteApi api;
+};
+
+Loaded& State() {
+  static Loaded state;
+  return state;
+}
+
+template <typename F>
+bool Resolve(void* handle, const char* symbol, F& slot) {
+  slot = reinterpret_cast<F>(dlsym(handle, symbol));
+  return slot != nullptr;
+}
+
+bool ResolveAll(void* h, SQLiteApi& a) {
+  return Resolve(h, "sqlite3_open", a.open) && Resolve(h, "sqlite3_close", a.close) &&
+         Resolve(h, "sqlite3_exec", a.exec) && Resolve(h, "sqlite3_free", a.free) &&
+         Resolve(h, "sqlite3_errmsg", a.errmsg) && Resolve(h, "sqlite3_prepare", a.prepare) &&
+         Resolve(h, "sqlite3_step", a.step) && Resolve(h, "sqlite3_reset", a.reset) &&
+         Resolve(h, "sqlite3_finalize", a.finalize) && Resolve(h, "sqlite3_changes", a.changes) &&
+         Resolve(h, "sqlite3_column_count", a.column_count) &&
+         Resolve(h, "sqlite3_column_name", a.column_name) &&
+         Resolve(h, "sqlite3_column_decltype", a.column_decltype) &&
+         Resolve(h, "sqlite3_column_type", a.column_type) &&
+         Resolve(h, "sqlite3_column_text", a.column_text) &&
+         Resolve(h, "sqlite3_column_text16", a.column_text16) &&
+         Resolve(h, "sqlite3_column_bytes", a.column_bytes) &&
+         Resolve(h, "sqlite3_column_bytes16", a.column_bytes16) &&
+         Resolve(h, "sqlite3_column_int", a.column_int) &&
+         Resolve(h, "sqlite3_column_int64", a.column_int64) &&
+         Resolve(h, "sqlite3_column_double", a.column_double) &&
+         Resolve(h, "sqlite3_column_blob", a.column_blob) &&
+         Resolve(h, "sqlite3_bind_null", a.bind_null) &&
+         Resolve(h, "sqlite3_bind_parameter_count", a.bind_parameter_count);
+}
+
+}  // namespace
+
+std::string SQLiteLibrary::LoadFailureMessage(const std::string& libraryName) {
+  return "Can not load SQLite client library \"" + libraryName + "\". Check your installation.";
+}
+
+const SQLiteApi& SQLiteLibrary::Acquire(const std::string& libraryName) {
+  Loaded& s = State();
+  if (s.uses > 0) {
+    if (s.name != libraryName) throw EInOutError(LoadFailureMessage(libraryName));
+    ++s.uses;
+    return s.api;
+  }
+  // A bare file name only: the system's library search decides where it comes from.
+  void* handle = libraryName.find('/') == std::string::npos
+                     ? dlopen(libraryName.c_str(), RTLD_NOW | RTLD_LOCAL)
+                     : nullptr;
+  SQLiteApi api;
+  if (handle == nullptr || !ResolveAll(handle, api)) {
+    if (handle != nullptr) dlclose(handle);
+    throw EInOutError(LoadFailureMessage(libraryName));
+  }
+  s.handle = handle;
+  s.name = libraryName;
+  s.api = api;
+  s.uses = 1;
+  return s.api;
+}
+
+void SQLiteLibrary::Release() noexcept {
+  Loaded& s = State();
+  if (s.uses == 0) return;
+  if (--s.uses == 0) {
+    dlclose(s.handle);
+    s = Loaded{};
+  }
+}
+
+int SQLiteLibrary::UseCount() noexcept { return State().uses; }

@@ -1,0 +1,3 @@
+#include "TDBNavigator.h"
+
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {}

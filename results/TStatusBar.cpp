@@ -1,0 +1,5 @@
+#include "TStatusBar.h"
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {}
+
+void TStatusBar::SetSimpleText(const QString& text) { FSimpleText = text; }
