@@ -1,0 +1,98 @@
+#include "TApplication.h"
+
+#include "Dialogs.h"
+#include "Exception.h"
+#include "fMain.h"
+
+#include <QFileInfo>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+
+TApplication* Application = nullptr;
+bool RequireDerivedFormResource = false;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  Application = this;
+  setApplicationVersion(QStringLiteral("1.2.0.1"));
+  QIcon icon;
+  for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
+  setWindowIcon(icon);
+  // The window is the only one: closing it ends the program.
+  setQuitOnLastWindowClosed(true);
+}
+
+TApplication::~TApplication() {
+  delete FMainForm;
+  FMainForm = nullptr;
+  Application = nullptr;
+}
+
+QString TApplication::Title() const {
+  return QFileInfo(applicationFilePath()).completeBaseName();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    HandleCurrentException();
+    return false;
+  }
+}
+
+void TApplication::HandleCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const EAbort&) {
+    // A silent abort is dropped without a dialog.
+  } catch (const std::exception& e) {
+    ShowException(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowException(QStringLiteral("Unknown failure"));
+  }
+}
+
+void TApplication::ShowException(const QString& message) noexcept {
+  if (FReporting) Halt(0);  // a failure while reporting one
+  FReporting = true;
+  bool ok = false;
+  try {
+    ok = ShowUnhandledErrorDialog(Title(), message);
+  } catch (...) {
+    Halt(0);
+  }
+  FReporting = false;
+  if (!ok) Halt(0);
+}
+
+void TApplication::Halt(int code) noexcept {
+  // The data objects roll back in their destructors; nothing may be reported now.
+  FReporting = true;
+  try {
+    delete FMainForm;
+  } catch (...) {
+  }
+  FMainForm = nullptr;
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+int RunProgram(int argc, char** argv, const std::function<void()>& running) {
+  // Layout values are device pixels at every screen density.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  TApplication app(argc, argv);  // steps 1 and 3
+  RequireDerivedFormResource = true;  // step 2
+  try {
+    app.SetMainForm(CreateForm1());  // step 4
+  } catch (...) {
+    app.HandleCurrentException();
+    // Like an unhandled failure at the top of the program: no window, exit 217.
+    return 217;
+  }
+  app.MainForm()->show();  // step 5
+  if (running) QMetaObject::invokeMethod(&app, running, Qt::QueuedConnection);
+  app.exec();
+  return 0;  // step 6; the Application object frees the window on the way out
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+// The Application object: owns the main window, reports every failure that no
+// handler catches in the Unhandled-error dialog, and ends the program.
+class TApplication : public QApplication {
+  Q_OBJECT
+public:
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // The executable's file name without folder and extension.
+  QString Title() const;
+
+  // The event loop's catch-all. Nothing thrown by a handler unwinds into Qt.
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // The Unhandled-error dialog for the exception being handled (call inside a
+  // catch block). OK returns; Cancel ends the program with exit code 0. A
+  // second failure while the dialog shows ends the program the same way.
+  void HandleCurrentException() noexcept;
+  void ShowException(const QString& message) noexcept;
+
+  // Wraps an event handler so that a failure is reported here instead of
+  // unwinding through Qt's signal dispatch.
+  template <typename F>
+  auto Guard(F handler) {
+    return [this, handler = std::move(handler)](auto&&... args) {
+      try {
+        handler(std::forward<decltype(args)>(args)...);
+      } catch (...) {
+        HandleCurrentException();
+      }
+    };
+  }
+
+  // The main window, once constructed; the Application object deletes it at the end.
+  QWidget* MainForm() const { return FMainForm; }
+  void SetMainForm(QWidget* form) { FMainForm = form; }
+
+  // Ends the program at once with `code`. The main window and what it owns
+  // are still freed, so the open transaction is rolled back.
+  [[noreturn]] void Halt(int code) noexcept;
+
+private:
+  QWidget* FMainForm = nullptr;
+  bool FReporting = false;
+};
+
+extern TApplication* Application;
+
+// When true, a window class whose window description is missing fails to construct.
+extern bool RequireDerivedFormResource;
+
+// The program entry: steps 1 to 6, returning the exit code. `running`, when
+// given, is called once the window is shown and the event loop runs; tests
+// drive a real process through it.
+int RunProgram(int argc, char** argv, const std::function<void()>& running = {});

@@ -1,0 +1,298 @@
+#include "fMain.h"
+
+#include "Dialogs.h"
+#include "Exception.h"
+#include "TApplication.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QResizeEvent>
+
+#include <map>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString kDescriptionResource = QStringLiteral(":/forms/TFORM1.json");
+
+using Handler = void (TForm1::*)(QObject*);
+
+// The handlers the description may bind, by name.
+const std::map<QString, Handler>& Handlers() {
+  static const std::map<QString, Handler> handlers = {
+      {QStringLiteral("btnCopyClick"), &TForm1::btnCopyClick},
+      {QStringLiteral("btnSQLQueryClick"), &TForm1::btnSQLQueryClick},
+      {QStringLiteral("btnClearClick"), &TForm1::btnClearClick},
+      {QStringLiteral("FormCreate"), &TForm1::FormCreate},
+      {QStringLiteral("miFontBiggerClick"), &TForm1::miFontBiggerClick},
+      {QStringLiteral("miFontNormalClick"), &TForm1::miFontNormalClick},
+      {QStringLiteral("miFontPresentationClick"), &TForm1::miFontPresentationClick},
+      {QStringLiteral("miFontSmallerClick"), &TForm1::miFontSmallerClick},
+  };
+  return handlers;
+}
+
+Handler FindHandler(const QString& name) {
+  const auto it = Handlers().find(name);
+  if (it == Handlers().end()) throw Exception("Window description: no handler " + name.toStdString());
+  return it->second;
+}
+
+TAnchors ReadAnchors(const QJsonValue& value) {
+  if (!value.isArray()) return kDefaultAnchors;
+  TAnchors anchors = 0;
+  for (const QJsonValue& a : value.toArray()) {
+    const QString s = a.toString();
+    if (s == u"akLeft") anchors |= akLeft;
+    else if (s == u"akTop") anchors |= akTop;
+    else if (s == u"akRight") anchors |= akRight;
+    else if (s == u"akBottom") anchors |= akBottom;
+  }
+  return anchors;
+}
+
+QJsonObject FindComponent(const QJsonObject& description, const QString& name) {
+  for (const QJsonValue& v : description[u"Components"].toArray())
+    if (v.toObject()[u"Name"].toString() == name) return v.toObject();
+  throw Exception("Window description: no component " + name.toStdString());
+}
+
+}  // namespace
+
+TForm1* CreateForm1() {
+  try {
+    return new TForm1();
+  } catch (...) {
+    Form1 = nullptr;
+    throw;
+  }
+}
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {
+  Form1 = this;
+  QFile file(kDescriptionResource);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (RequireDerivedFormResource)
+      throw Exception(
+          "Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
+          "See the global variable RequireDerivedFormResource.");
+  } else {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+      throw Exception("Window description TFORM1 is damaged: " + error.errorString().toStdString());
+    ReadDescription(doc.object());
+  }
+
+  // The create event: a failure is reported here and construction goes on.
+  try {
+    FormCreate(this);
+  } catch (...) {
+    Application->HandleCurrentException();
+  }
+}
+
+TForm1::~TForm1() {
+  // The views let go of the data source before the data objects end: the
+  // query closes, the transaction rolls back, the database closes.
+  if (DBGrid1 != nullptr) DBGrid1->SetDataSource(nullptr);
+  if (DBNavigator1 != nullptr) DBNavigator1->SetDataSource(nullptr);
+  if (edSQL != nullptr) edSQL->SetHighlighter(nullptr);
+  if (Datasource1) Datasource1->SetDataSet(nullptr);
+  SQLQuery1.reset();
+  SQLTransaction1.reset();
+  DBConnection.reset();
+  Datasource1.reset();
+}
+
+void TForm1::ReadDescription(const QJsonObject& d) {
+  setWindowTitle(d[u"Caption"].toString());
+  FStoredClientSize = QSize(d[u"ClientWidth"].toInt(), d[u"ClientHeight"].toInt());
+  // Client-area geometry: the frame is added around it.
+  setGeometry(d[u"Left"].toInt(), d[u"Top"].toInt(), FStoredClientSize.width(), FStoredClientSize.height());
+  CreateControls(d);
+  CreateComponents(d);
+
+  // References between components, now that all of them exist.
+  Datasource1->SetDataSet(SQLQuery1.get());
+  SQLQuery1->SetDatabase(DBConnection.get());
+  SQLQuery1->SetTransaction(SQLTransaction1.get());
+  DBConnection->SetTransaction(SQLTransaction1.get());
+  SQLTransaction1->SetDatabase(DBConnection.get());
+  DBGrid1->SetDataSource(Datasource1.get());
+  DBNavigator1->SetDataSource(Datasource1.get());
+  edSQL->SetHighlighter(SynSQLSyn1.get());
+  edSQL->SetPopupMenu(pmEdSQL);
+
+  const QJsonObject editor = [&] {
+    for (const QJsonValue& v : d[u"Controls"].toArray())
+      if (v.toObject()[u"Name"].toString() == u"edSQL") return v.toObject();
+    return QJsonObject();
+  }();
+  edSQL->Lines().Clear();
+  for (const QJsonValue& line : editor[u"Lines"].toArray()) edSQL->Lines().Add(line.toString());
+
+  LayoutControls();
+}
+
+void TForm1::CreateControls(const QJsonObject& d) {
+  std::vector<std::pair<int, QWidget*>> tabOrder;
+  for (const QJsonValue& v : d[u"Controls"].toArray()) {
+    const QJsonObject c = v.toObject();
+    const QString name = c[u"Name"].toString();
+    const QString cls = c[u"Class"].toString();
+    QWidget* w = nullptr;
+    if (cls == u"TButton") {
+      auto* b = new TButton(c[u"Caption"].toString(), this);
+      b->setAutoDefault(false);
+      b->setDefault(false);
+      if (c.contains(u"OnClick")) Bind(b, c[u"OnClick"].toString());
+      if (name == u"btnCopy") btnCopy = b;
+      else if (name == u"btnSQLQuery") btnSQLQuery = b;
+      else if (name == u"btnClear") btnClear = b;
+      w = b;
+    } else if (cls == u"TDBGrid") {
+      w = DBGrid1 = new TDBGrid(this);
+    } else if (cls == u"TDBNavigator") {
+      w = DBNavigator1 = new TDBNavigator(this);
+      DBNavigator1->setFocusPolicy(Qt::NoFocus);
+    } else if (cls == u"TSynEdit") {
+      w = edSQL = new TSynEdit(this);
+    } else if (cls == u"TStatusBar") {
+      w = StatusBar1 = new TStatusBar(this);
+    } else {
+      throw Exception("Window description: unknown control class " + cls.toStdString());
+    }
+    w->setObjectName(name);
+    if (c.contains(u"AccessibleName")) w->setAccessibleName(c[u"AccessibleName"].toString());
+    const QRect stored(c[u"Left"].toInt(), c[u"Top"].toInt(), c[u"Width"].toInt(), c[u"Height"].toInt());
+    FPlaced.push_back({w, stored, ReadAnchors(c[u"Anchors"]), c[u"Align"].toString() == u"alBottom"});
+    if (c.contains(u"TabOrder") && w->focusPolicy() != Qt::NoFocus) tabOrder.emplace_back(c[u"TabOrder"].toInt(), w);
+  }
+  if (!btnCopy || !btnSQLQuery || !btnClear || !DBGrid1 || !DBNavigator1 || !edSQL || !StatusBar1)
+    throw Exception("Window description TFORM1 lacks a control");
+  std::sort(tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+}
+
+void TForm1::CreateComponents(const QJsonObject& d) {
+  Datasource1 = std::make_unique<TDataSource>();
+  SQLQuery1 = std::make_unique<TSQLQuery>();
+  DBConnection = std::make_unique<TSQLite3Connection>();
+  SynSQLSyn1 = std::make_unique<TSynSQLSyn>();
+  SQLTransaction1 = std::make_unique<TSQLTransaction>();
+
+  const QJsonObject query = FindComponent(d, QStringLiteral("SQLQuery1"));
+  SQLQuery1->SetName("SQLQuery1");
+  QStringList sql;
+  for (const QJsonValue& line : query[u"SQL"].toArray()) sql << line.toString();
+  SQLQuery1->SetSQL(sql.join(QStringLiteral("\r\n")).toStdString());
+
+  const QJsonObject connection = FindComponent(d, QStringLiteral("DBConnection"));
+  DBConnection->SetName("DBConnection");
+  DBConnection->SetDatabaseName(connection[u"DatabaseName"].toString().toStdString());
+
+  SQLTransaction1->SetName("SQLTransaction1");
+  SQLTransaction1->SetAction(caNone);
+
+  const QJsonObject highlighter = FindComponent(d, QStringLiteral("SynSQLSyn1"));
+  SynSQLSyn1->SetEnabled(highlighter[u"Enabled"].toBool());
+
+  CreateMenu(FindComponent(d, QStringLiteral("pmEdSQL")));
+}
+
+void TForm1::CreateMenu(const QJsonObject& menu) {
+  pmEdSQL = new TPopupMenu(this);
+  pmEdSQL->setObjectName(QStringLiteral("pmEdSQL"));
+  const std::map<QString, TMenuItem**> members = {
+      {QStringLiteral("miStartQuery"), &miStartQuery},   {QStringLiteral("miCopy"), &miCopy},
+      {QStringLiteral("miClearQuery"), &miClearQuery},   {QStringLiteral("miSeparator1"), &miSeparator1},
+      {QStringLiteral("miFontNormal"), &miFontNormal},   {QStringLiteral("miFontPresentation"), &miFontPresentation},
+      {QStringLiteral("miFontBigger"), &miFontBigger},   {QStringLiteral("miFontSmaller"), &miFontSmaller},
+  };
+  for (const QJsonValue& v : menu[u"Items"].toArray()) {
+    const QJsonObject item = v.toObject();
+    const QString caption = item[u"Caption"].toString();
+    TMenuItem* action = caption == u"-" ? pmEdSQL->addSeparator() : pmEdSQL->addAction(caption);
+    action->setObjectName(item[u"Name"].toString());
+    if (item.contains(u"OnClick")) Bind(action, item[u"OnClick"].toString());
+    const auto it = members.find(action->objectName());
+    if (it != members.end()) *it->second = action;
+  }
+  for (const auto& [name, member] : members)
+    if (*member == nullptr) throw Exception("Window description: no menu item " + name.toStdString());
+}
+
+void TForm1::Bind(QAction* action, const QString& handler) {
+  const Handler h = FindHandler(handler);
+  connect(action, &QAction::triggered, this, Application->Guard([this, h, action](bool) { (this->*h)(action); }));
+}
+
+void TForm1::Bind(QPushButton* button, const QString& handler) {
+  const Handler h = FindHandler(handler);
+  connect(button, &QPushButton::clicked, this, Application->Guard([this, h, button](bool) { (this->*h)(button); }));
+}
+
+void TForm1::LayoutControls() {
+  const QSize client = size();
+  for (const Placed& p : FPlaced)
+    p.control->setGeometry(p.dockedBottom ? BottomDockedRect(p.stored.height(), client)
+                                          : AnchoredRect(p.stored, p.anchors, FStoredClientSize, client));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  TForm::resizeEvent(event);
+  LayoutControls();
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) { DBConnection->SetConnected(true); }
+
+int TForm1::CountRecords() {
+  SQLQuery1->DisableControls();
+  int count = 0;
+  try {
+    SQLQuery1->Last();
+    count = SQLQuery1->RecNo();
+    SQLQuery1->First();
+  } catch (...) {
+    SQLQuery1->EnableControls();
+    throw;
+  }
+  SQLQuery1->EnableControls();
+  return count;
+}
+
+void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
+  SQLQuery1->Close();
+  SQLQuery1->SetSQL(edSQL->Text().toStdString());
+  try {
+    SQLQuery1->Open();
+    const int count = CountRecords();
+    StatusBar1->SetSimpleText(QString::number(count) + QStringLiteral(" Datensätze gefunden"));
+  } catch (const Exception& e) {
+    ShowErrorDialog(this, QStringLiteral("Fehler"),
+                    QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + QString::fromStdString(e.Message()));
+    StatusBar1->SetSimpleText(QString());
+    SQLQuery1->Close();
+  }
+}
+
+void TForm1::btnCopyClick(QObject* /*Sender*/) { QGuiApplication::clipboard()->setText(edSQL->Text()); }
+
+void TForm1::btnClearClick(QObject* /*Sender*/) {
+  SQLQuery1->Close();
+  SQLQuery1->SetSQL(std::string());
+  edSQL->Lines().Clear();
+  edSQL->Lines().Add(QStringLiteral("SELECT "));
+  StatusBar1->SetSimpleText(QString());
+}
+
+void TForm1::miFontNormalClick(QObject* /*Sender*/) { edSQL->Font().SetSize(12); }
+void TForm1::miFontPresentationClick(QObject* /*Sender*/) { edSQL->Font().SetSize(20); }
+void TForm1::miFontBiggerClick(QObject* /*Sender*/) { edSQL->Font().SetSize(edSQL->Font().Size() + 1); }
+void TForm1::miFontSmallerClick(QObject* /*Sender*/) { edSQL->Font().SetSize(edSQL->Font().Size() - 1); }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Anchors.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "TDBGrid.h"
+#include "TDBNavigator.h"
+#include "TDataSource.h"
+#include "TSQLQuery.h"
+#include "TSQLTransaction.h"
+#include "TSQLite3Connection.h"
+#include "TStatusBar.h"
+#include "TSynEdit.h"
+#include "TSynSQLSyn.h"
+
+class QJsonObject;
+
+using TForm = QWidget;
+using TButton = QPushButton;
+using TMenuItem = QAction;
+using TPopupMenu = QMenu;
+
+// The main window. Every control and data object is a named member created
+// from the window description "TFORM1" (a resource), and the window owns them
+// all for the whole program run.
+class TForm1 : public TForm {
+  Q_OBJECT
+public:
+  // Reads the window description and runs the create event. Throws when the
+  // description is missing (and RequireDerivedFormResource is set) or broken;
+  // a failure of the create event is reported, not thrown.
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  TButton* btnCopy = nullptr;
+  TButton* btnSQLQuery = nullptr;
+  TButton* btnClear = nullptr;
+  std::unique_ptr<TDataSource> Datasource1;
+  std::unique_ptr<TSQLite3Connection> DBConnection;
+  TDBGrid* DBGrid1 = nullptr;
+  TDBNavigator* DBNavigator1 = nullptr;
+  TMenuItem* miFontBigger = nullptr;
+  TMenuItem* miFontSmaller = nullptr;
+  TMenuItem* miFontNormal = nullptr;
+  TMenuItem* miFontPresentation = nullptr;
+  TMenuItem* miSeparator1 = nullptr;
+  TMenuItem* miStartQuery = nullptr;
+  TMenuItem* miClearQuery = nullptr;
+  TMenuItem* miCopy = nullptr;
+  TPopupMenu* pmEdSQL = nullptr;
+  std::unique_ptr<TSQLQuery> SQLQuery1;
+  std::unique_ptr<TSQLTransaction> SQLTransaction1;
+  TSynEdit* edSQL = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  std::unique_ptr<TSynSQLSyn> SynSQLSyn1;
+
+  void btnCopyClick(QObject* Sender);
+  void btnSQLQueryClick(QObject* Sender);
+  void btnClearClick(QObject* Sender);
+  void FormCreate(QObject* Sender);
+  void miFontBiggerClick(QObject* Sender);
+  void miFontNormalClick(QObject* Sender);
+  void miFontPresentationClick(QObject* Sender);
+  void miFontSmallerClick(QObject* Sender);
+
+  // The number of rows of the open result; leaves the first row current.
+  int CountRecords();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  struct Placed {
+    QWidget* control;
+    QRect stored;
+    TAnchors anchors;
+    bool dockedBottom;
+  };
+  void ReadDescription(const QJsonObject& description);
+  void CreateComponents(const QJsonObject& description);
+  void CreateControls(const QJsonObject& description);
+  void CreateMenu(const QJsonObject& menu);
+  void Bind(QAction* action, const QString& handler);
+  void Bind(QPushButton* button, const QString& handler);
+  void LayoutControls();
+
+  QSize FStoredClientSize;
+  std::vector<Placed> FPlaced;
+};
+
+// The one instance; set while it is being constructed, cleared if that fails.
+extern TForm1* Form1;
+
+// Entry step 4: constructs TForm1 into Form1 and returns it.
+TForm1* CreateForm1();

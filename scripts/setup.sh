@@ -1,0 +1,40 @@
+# Sourced by ./run and ./test: makes sure the Debian packages the build needs
+# are there, installing them when running as root.
+QUORVEL_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev \
+libqscintilla2-qt6-dev libsqlite3-dev libsqlite3-0 sqlite3 libgtest-dev libgmock-dev \
+fonts-liberation"
+
+quorvel_missing_packages() {
+  local missing="" p
+  for p in $QUORVEL_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  echo "$missing"
+}
+
+quorvel_setup() {
+  local missing
+  missing=$(quorvel_missing_packages)
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null || {
+      echo "apt-get failed for:$missing" >&2; return 1; }
+  else
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install$missing" >&2
+    return 1
+  fi
+}
+
+# Configures (once) and builds the tree in $1 with extra CMake arguments after it.
+quorvel_build() {
+  local dir=$1; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$QUORVEL_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  elif [ $# -gt 0 ]; then
+    cmake "$dir" "$@" >/dev/null || return 1
+  fi
+  cmake --build "$dir" -j "$(nproc)"
+}
