@@ -16,6 +16,21 @@ enum TDataSetState { dsInactive, dsBrowse };
 // current row, and notifications to the bound controls. Subclasses supply the
 // rows (TSQLQuery); the navigation, the packets and the notification rules
 // live here.
+//
+// Notifications, passed to every attached TDataSource unless suspended:
+//  - ActiveChanged after Open (also when its fetch failed) and after Close of
+//    an open data set;
+//  - DataSetChanged after First and Last (a jump: read the whole window);
+//  - DataSetScrolled(d) after Next, Prior, MoveBy and SetRecNo, with d the
+//    rows really moved; sent with d = 0 when only Bof or Eof changed (Next on
+//    the last row), not at all when nothing changed.
+// Moves on a closed data set do nothing. Bof and Eof follow the classic rules:
+// after Open and First Bof is set and Eof only for an empty result; a move
+// backward that reaches no row before the first sets Bof, one forward past
+// the last sets Eof; a move that moves clears the flag of the other end;
+// Last sets Eof. With no rows both are set.
+//
+// A subclass's destructor must call Close(): the hooks cannot run from here.
 class TDataSet {
 public:
   TDataSet();
@@ -27,12 +42,22 @@ public:
   const std::string& Name() const { return FName; }
   void SetName(std::string name) { FName = std::move(name); }
 
+  // Runs InternalOpen, then fetches as many packets as the bound controls'
+  // largest BufferCount needs (at least one), makes the first row current and
+  // notifies ActiveChanged. A failure in InternalOpen leaves the data set
+  // closed and passes on. A fetch failure leaves it open with the rows fetched
+  // so far (the first current) and passes on; no further rows are fetched
+  // then, since the statement cannot go on where it failed. Open on an open
+  // data set does nothing.
   void Open();
+  // Calls InternalClose (also when closed: it releases what a failed opening
+  // left), drops fields and rows, and notifies ActiveChanged when it was open.
   void Close() noexcept;
   bool Active() const { return FState != dsInactive; }
   void SetActive(bool value) { value ? Open() : Close(); }
   TDataSetState State() const { return FState; }
 
+  // Rows per fetch; 0 or less fetches the whole result at once.
   int PacketRecords() const { return FPacketRecords; }
   void SetPacketRecords(int n) { FPacketRecords = n; }
 
@@ -47,7 +72,8 @@ public:
   bool AllFetched() const { return FAllFetched; }
   // 1-based position of the current row; 0 with no rows or while closed.
   int RecNo() const;
-  // Moves to row n (1-based, clamped to the rows there are, fetching as needed).
+  // Moves to row n as MoveBy(n - RecNo()), n below 1 taken as 1: fetches as
+  // needed, and a row beyond the last moves to the last and sets Eof.
   void SetRecNo(int n);
   bool IsEmpty() const;
   // The begin and end flags.
@@ -61,15 +87,23 @@ public:
   // Moves by `distance` rows, fetching forward as needed; returns how far it moved.
   int MoveBy(int distance);
 
-  // Fetches the next packet; false when the result is complete.
+  // Fetches the next packet; false when it brought no row (result complete).
+  // A fetch failure passes on and ends the fetching, as in Open.
   bool FetchMore();
 
-  // Nesting count of suspended notifications (see Part of the contract in the .cpp).
+  // Suspends the notifications, as a nesting count. The resume that brings
+  // the count back to 0 sends ActiveChanged when the state (closed or
+  // browsing) differs from the state at the first suspension; else, when open
+  // at both ends, one LayoutChanged if the fields were remade (a close and an
+  // open) meanwhile, or one DataSetChanged. A resume at count 0 does nothing.
+  // While suspended, fields dropped by a Close are not reported: a control
+  // must not read fields it kept until it is notified again.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return FDisableCount > 0; }
 
-  // The value of field `field` in fetched row `row` (both 0-based).
+  // The value of field `field` in fetched row `row` (both 0-based); NULL
+  // when either is out of range or the data set is closed. Never fetches.
   TFieldValue ValueAt(int row, int field) const;
 
   // Used by TDataSource::SetDataSet.
@@ -87,11 +121,14 @@ protected:
   // Releases what InternalOpen acquired. Never throws.
   virtual void InternalClose() noexcept = 0;
 
+  // Makes the fields and an empty row store for them. Called by InternalOpen.
   void SetFieldDefs(std::vector<TFieldDef> defs);
   const std::vector<std::unique_ptr<TField>>& FieldList() const { return FFields; }
 
 private:
-  void FetchUpTo(int rowCount);
+  void FetchUpTo(long long rowCount);
+  void FetchPacket(bool& gotRow);
+  void DropResult() noexcept;
   void NotifyActiveChanged();
   void NotifyDataSetChanged();
   void NotifyScrolled(int distance);

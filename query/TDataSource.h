@@ -46,6 +46,9 @@ public:
   int BufferCount() const;
 
 private:
+  template <typename Call>
+  void ForEachLink(Call call);
+
   TDataSet* FDataSet = nullptr;
   std::vector<TDataLink*> FLinks;
 };

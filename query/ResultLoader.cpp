@@ -1,0 +1,275 @@
+#include "ResultLoader.h"
+
+#include "DateTimeConv.h"
+#include "NumericConv.h"
+#include "RowStore.h"
+#include "SQLiteLibrary.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct DeclaredTypeRule {
+  const char* prefix;
+  TFieldType kind;
+};
+
+// Tried in order: the first prefix the upper-cased declared type begins with
+// wins, so "DATETIME" must precede "DATE" and "TIMESTAMP" precede "TIME".
+constexpr DeclaredTypeRule kDeclaredTypes[] = {
+    {"INT", ftInteger},         {"LARGEINT", ftLargeint},   {"BIGINT", ftLargeint},
+    {"SMALLINT", ftSmallint},   {"TINYINT", ftSmallint},    {"WORD", ftWord},
+    {"BOOLEAN", ftBoolean},     {"REAL", ftFloat},          {"FLOAT", ftFloat},
+    {"DOUBLE", ftFloat},        {"TIMESTAMP", ftDateTime},  {"DATETIME", ftDateTime},
+    {"DATE", ftDate},           {"TIME", ftTime},           {"CURRENCY", ftCurrency},
+    {"MONEY", ftCurrency},      {"VARCHAR", ftString},      {"CHAR", ftFixedChar},
+    {"NUMERIC", ftBCD},         {"DECIMAL", ftBCD},         {"TEXT", ftMemo},
+    {"CLOB", ftMemo},           {"BLOB", ftBlob},           {"NCHAR", ftFixedWideChar},
+    {"NVARCHAR", ftWideString}, {"NCLOB", ftWideMemo},      {"VARBINARY", ftVarBytes},
+    {"BINARY", ftBytes},
+};
+
+constexpr int kDefaultSize = 255;
+constexpr int kMaxSize = 32767;
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+bool HasSize(TFieldType kind) {
+  switch (kind) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftBytes:
+    case ftVarBytes:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Reads a run of ASCII digits at `i`, after an optional "+", saturating at
+// INT_MAX; false when none (a negative number counts as none).
+bool ReadNumber(std::string_view s, std::size_t& i, int& out) {
+  if (i < s.size() && s[i] == '+') ++i;
+  const std::size_t start = i;
+  long long v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    v = std::min<long long>(v * 10 + (s[i] - '0'), INT_MAX);
+  out = static_cast<int>(v);
+  return i > start;
+}
+
+void SkipBlanks(std::string_view s, std::size_t& i) {
+  while (i < s.size() && s[i] == ' ') ++i;
+}
+
+// The numbers in the first parentheses, "(a)" or "(a,b)"; absent ones stay untouched.
+void ReadParenthesised(std::string_view decl, int& first, int& second, bool& hasFirst) {
+  auto i = decl.find('(');
+  hasFirst = false;
+  if (i == std::string_view::npos) return;
+  ++i;
+  SkipBlanks(decl, i);
+  int a;
+  if (ReadNumber(decl, i, a)) {
+    first = a;
+    hasFirst = true;
+  }
+  SkipBlanks(decl, i);
+  if (i < decl.size() && decl[i] == ',') {
+    ++i;
+    SkipBlanks(decl, i);
+    int b;
+    if (ReadNumber(decl, i, b)) second = b;
+  }
+}
+
+}  // namespace
+
+bool FieldDefFromDeclaredType(std::string_view declared, TFieldDef& def) {
+  std::string upper(declared);
+  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
+  const DeclaredTypeRule* rule = nullptr;
+  for (const auto& r : kDeclaredTypes) {
+    if (std::string_view(upper).starts_with(r.prefix)) {
+      rule = &r;
+      break;
+    }
+  }
+  if (rule == nullptr) return false;
+  def.DataType = rule->kind;
+  def.Size = 0;
+  def.Precision = 0;
+  if (HasSize(def.DataType)) {
+    int size = kDefaultSize, unused = 0;
+    bool has;
+    ReadParenthesised(upper, size, unused, has);
+    def.Size = std::min(size, kMaxSize);
+  } else if (def.DataType == ftBCD) {
+    int precision = 18, scale = 0;
+    bool has;
+    ReadParenthesised(upper, precision, scale, has);
+    if (precision <= 18 && scale == 0) {
+      def.DataType = ftLargeint;
+    } else {
+      def.DataType = static_cast<long long>(precision) - scale > 14 || scale > 4 ? ftFMTBcd : ftBCD;
+      def.Size = scale;
+      def.Precision = precision;
+    }
+  }
+  return true;
+}
+
+std::vector<TFieldDef> MakeFieldDefs(const SQLiteApi& api, sqlite3_stmt* stmt, bool hasRow) {
+  const int count = api.column_count(stmt);
+  std::vector<TFieldDef> defs;
+  defs.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  const auto taken = [&defs](std::string_view name) {
+    return std::any_of(defs.begin(), defs.end(),
+                       [name](const TFieldDef& d) { return EqualsNoCase(d.Name, name); });
+  };
+  for (int c = 0; c < count; ++c) {
+    TFieldDef def;
+    const char* name = api.column_name(stmt, c);
+    const std::string base = name != nullptr ? name : "";
+    def.Name = base;
+    for (long long n = 1; taken(def.Name); ++n) def.Name = base + "_" + std::to_string(n);
+
+    const char* declared = api.column_decltype(stmt, c);
+    if (!FieldDefFromDeclaredType(declared != nullptr ? declared : "", def)) {
+      switch (hasRow ? api.column_type(stmt, c) : SQLITE_NULL) {
+        case SQLITE_INTEGER:
+          def.DataType = ftLargeint;
+          break;
+        case SQLITE_FLOAT:
+          def.DataType = ftFloat;
+          break;
+        case SQLITE_BLOB:
+          def.DataType = ftBlob;
+          break;
+        default:
+          def.DataType = ftString;
+          def.Size = kDefaultSize;
+          break;
+      }
+    }
+    defs.push_back(std::move(def));
+  }
+  return defs;
+}
+
+void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldDef>& fields,
+             RowStore& store) {
+  // Values are converted first and stored together, so a conversion failure
+  // leaves the store untouched. The views point into the engine's buffers,
+  // which stay valid until the next step since every column is read once.
+  constexpr std::size_t kLocal = 32;
+  TFieldValue local[kLocal];
+  std::vector<TFieldValue> heap;
+  TFieldValue* values = local;
+  if (fields.size() > kLocal) {
+    heap.resize(fields.size());
+    values = heap.data();
+  }
+  // FMTBcd texts, alive until the row is stored; reserved so that growing
+  // never moves a text that a view already points into.
+  std::vector<std::string> decimals;
+  if (std::any_of(fields.begin(), fields.end(), [](const TFieldDef& d) { return d.DataType == ftFMTBcd; }))
+    decimals.reserve(fields.size());
+
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int c = static_cast<int>(i);
+    const TFieldDef& def = fields[i];
+    TFieldValue& v = values[i];
+    v = TFieldValue{};
+    const int storage = api.column_type(stmt, c);
+    if (storage == SQLITE_NULL) continue;
+    v.IsNull = false;
+    const auto bytes = [&](std::size_t limit) {
+      const auto* p = reinterpret_cast<const char*>(api.column_text(stmt, c));
+      const auto n = static_cast<std::size_t>(api.column_bytes(stmt, c));
+      return p == nullptr ? std::string_view() : std::string_view(p, std::min(n, limit));
+    };
+    switch (def.DataType) {
+      case ftString:
+      case ftFixedChar:
+        v.Bytes = bytes(static_cast<std::size_t>(std::max(def.Size, 0)));
+        break;
+      case ftMemo:
+        v.Bytes = bytes(SIZE_MAX);
+        break;
+      case ftWideString:
+      case ftFixedWideChar:
+      case ftWideMemo: {
+        const auto* p = static_cast<const char*>(api.column_text16(stmt, c));
+        auto n = static_cast<std::size_t>(api.column_bytes16(stmt, c));
+        if (def.DataType != ftWideMemo) n = std::min(n, 2 * static_cast<std::size_t>(std::max(def.Size, 0)));
+        v.Bytes = p == nullptr ? std::string_view() : std::string_view(p, n);
+        break;
+      }
+      case ftBlob:
+      case ftBytes:
+      case ftVarBytes: {
+        const auto* p = static_cast<const char*>(api.column_blob(stmt, c));
+        auto n = static_cast<std::size_t>(api.column_bytes(stmt, c));
+        if (def.DataType != ftBlob) n = std::min(n, static_cast<std::size_t>(std::max(def.Size, 0)));
+        v.Bytes = p == nullptr ? std::string_view() : std::string_view(p, n);
+        break;
+      }
+      case ftSmallint:
+        v.Int = static_cast<std::int16_t>(api.column_int(stmt, c));
+        break;
+      case ftWord:
+        v.Int = static_cast<std::uint16_t>(api.column_int(stmt, c));
+        break;
+      case ftInteger:
+        v.Int = api.column_int(stmt, c);
+        break;
+      case ftLargeint:
+        v.Int = api.column_int64(stmt, c);
+        break;
+      case ftBoolean:
+        // All 64 bits: a value whose low 32 bits are zero (2^32, -2^63) is still true.
+        v.Int = api.column_int64(stmt, c) != 0 ? 1 : 0;
+        break;
+      case ftFloat:
+      case ftCurrency:
+        v.Float = api.column_double(stmt, c);
+        break;
+      case ftBCD:
+        v.Int = DoubleToBCD(api.column_double(stmt, c));
+        break;
+      case ftFMTBcd:
+        decimals.push_back(NormalizeDecimalText(bytes(SIZE_MAX)));
+        v.Bytes = decimals.back();
+        break;
+      case ftDate:
+      case ftTime:
+      case ftDateTime:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+          v.Float = NumberToDateTime(api.column_double(stmt, c));
+        } else {
+          const std::string_view text = bytes(SIZE_MAX);
+          v.Float = def.DataType == ftDate   ? TextToDate(text)
+                    : def.DataType == ftTime ? TextToTime(text, true)
+                                             : TextToDateTime(text);
+        }
+        break;
+      case ftUnknown:
+        v.IsNull = true;
+        break;
+    }
+  }
+  store.AppendRow(values);
+}

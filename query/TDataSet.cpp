@@ -1,0 +1,247 @@
+#include "TDataSet.h"
+
+#include "RowStore.h"
+#include "TDataSource.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+namespace {
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+}  // namespace
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet() {
+  // The subclass has closed already (its hooks are gone); whatever is left is
+  // dropped without telling anyone, and the data sources forget this set.
+  DropResult();
+  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->SetDataSet(nullptr);
+}
+
+void TDataSet::DropResult() noexcept {
+  FState = dsInactive;
+  FFields.clear();
+  FRows.reset();
+  FCurrent = -1;
+  FBof = true;
+  FEof = true;
+  FAllFetched = false;
+}
+
+void TDataSet::Open() {
+  if (Active()) return;
+  try {
+    InternalOpen();
+  } catch (...) {
+    DropResult();
+    throw;
+  }
+  if (!FRows) SetFieldDefs({});
+  FState = dsBrowse;
+  FCurrent = -1;
+  FAllFetched = false;
+
+  int needed = 1;
+  for (const TDataSource* s : FSources) needed = std::max(needed, s->BufferCount());
+  std::exception_ptr failure;
+  try {
+    // Whole packets: the rows a window needs, rounded up, at least one packet.
+    bool got = true;
+    do {
+      FetchPacket(got);
+    } while (got && RecordCount() < needed && !FAllFetched);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  FCurrent = RecordCount() > 0 ? 0 : -1;
+  FBof = true;
+  FEof = RecordCount() == 0;
+  NotifyActiveChanged();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TDataSet::Close() noexcept {
+  const bool wasActive = Active();
+  InternalClose();
+  DropResult();
+  if (wasActive) {
+    if (FDisableCount > 0) FLayoutChangedWhileDisabled = true;
+    NotifyActiveChanged();
+  }
+}
+
+TField* TDataSet::FindField(const std::string& name) const {
+  for (const auto& f : FFields)
+    if (EqualsNoCase(f->FieldName(), name)) return f.get();
+  return nullptr;
+}
+
+int TDataSet::RecordCount() const { return FRows ? FRows->RowCount() : 0; }
+
+int TDataSet::RecNo() const { return Active() && FCurrent >= 0 ? FCurrent + 1 : 0; }
+
+bool TDataSet::IsEmpty() const { return RecordCount() == 0; }
+
+void TDataSet::SetFieldDefs(std::vector<TFieldDef> defs) {
+  FFields.clear();
+  std::vector<TFieldType> kinds;
+  kinds.reserve(defs.size());
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    kinds.push_back(defs[i].DataType);
+    FFields.push_back(std::make_unique<TField>(*this, static_cast<int>(i), std::move(defs[i])));
+  }
+  FRows = std::make_unique<RowStore>(kinds);
+  if (FDisableCount > 0) FLayoutChangedWhileDisabled = true;
+}
+
+void TDataSet::FetchPacket(bool& gotRow) {
+  gotRow = false;
+  if (FAllFetched || !FRows) return;
+  const int packet = FPacketRecords > 0 ? FPacketRecords : INT_MAX;
+  for (int i = 0; i < packet; ++i) {
+    bool more;
+    try {
+      more = InternalFetch(*FRows);
+    } catch (...) {
+      // The engine's statement was reset (or the row could not be converted):
+      // stepping on would start over or skip a row, so the result ends here.
+      FAllFetched = true;
+      throw;
+    }
+    if (!more) {
+      FAllFetched = true;
+      return;
+    }
+    gotRow = true;
+  }
+}
+
+void TDataSet::FetchUpTo(long long rowCount) {
+  bool got = true;
+  while (got && RecordCount() < rowCount && !FAllFetched) FetchPacket(got);
+}
+
+bool TDataSet::FetchMore() {
+  if (!Active()) return false;
+  bool got;
+  FetchPacket(got);
+  return got;
+}
+
+void TDataSet::First() {
+  if (!Active()) return;
+  FCurrent = RecordCount() > 0 ? 0 : -1;
+  FBof = true;
+  FEof = RecordCount() == 0;
+  NotifyDataSetChanged();
+}
+
+void TDataSet::Last() {
+  if (!Active()) return;
+  FetchUpTo(LLONG_MAX);
+  FCurrent = RecordCount() - 1;
+  FEof = true;
+  FBof = RecordCount() == 0;
+  NotifyDataSetChanged();
+}
+
+void TDataSet::Next() { MoveBy(1); }
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance) {
+  if (!Active() || distance == 0) return 0;
+  const bool oldBof = FBof, oldEof = FEof;
+  const long long target = static_cast<long long>(FCurrent) + distance;
+  if (distance > 0) FetchUpTo(target + 1);  // a failure passes on before anything moved
+  const int count = RecordCount();
+  int moved = 0;
+  if (count == 0) {
+    FBof = FEof = true;
+  } else if (distance > 0) {
+    const long long pos = std::min<long long>(target, count - 1);
+    if (target > pos) FEof = true;
+    moved = static_cast<int>(pos - FCurrent);
+    if (moved > 0) FBof = false;
+    FCurrent = static_cast<int>(pos);
+  } else {
+    const long long pos = std::max<long long>(target, 0);
+    if (target < pos) FBof = true;
+    moved = static_cast<int>(pos - FCurrent);
+    if (moved < 0) FEof = false;
+    FCurrent = static_cast<int>(pos);
+  }
+  if (moved != 0 || FBof != oldBof || FEof != oldEof) NotifyScrolled(moved);
+  return moved;
+}
+
+void TDataSet::SetRecNo(int n) {
+  if (!Active()) return;
+  MoveBy(std::max(n, 1) - RecNo());
+}
+
+void TDataSet::DisableControls() {
+  if (FDisableCount == 0) {
+    FDisabledState = FState;
+    FLayoutChangedWhileDisabled = false;
+  }
+  ++FDisableCount;
+}
+
+void TDataSet::EnableControls() {
+  if (FDisableCount == 0) return;
+  if (--FDisableCount > 0) return;
+  if (FState != FDisabledState) {
+    NotifyActiveChanged();
+  } else if (FState != dsInactive) {
+    if (FLayoutChangedWhileDisabled)
+      NotifyLayoutChanged();
+    else
+      NotifyDataSetChanged();
+  }
+  FLayoutChangedWhileDisabled = false;
+}
+
+TFieldValue TDataSet::ValueAt(int row, int field) const {
+  if (!FRows || row < 0 || row >= FRows->RowCount() || field < 0 || field >= FRows->ColumnCount())
+    return TFieldValue{};
+  return FRows->Value(row, field);
+}
+
+void TDataSet::AttachDataSource(TDataSource* source) {
+  if (source != nullptr && std::find(FSources.begin(), FSources.end(), source) == FSources.end())
+    FSources.push_back(source);
+}
+
+void TDataSet::DetachDataSource(TDataSource* source) {
+  FSources.erase(std::remove(FSources.begin(), FSources.end(), source), FSources.end());
+}
+
+void TDataSet::NotifyActiveChanged() {
+  if (FDisableCount > 0) return;
+  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyActiveChanged();
+}
+
+void TDataSet::NotifyDataSetChanged() {
+  if (FDisableCount > 0) return;
+  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyDataSetChanged();
+}
+
+void TDataSet::NotifyScrolled(int distance) {
+  if (FDisableCount > 0) return;
+  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyDataSetScrolled(distance);
+}
+
+void TDataSet::NotifyLayoutChanged() {
+  if (FDisableCount > 0) return;
+  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyLayoutChanged();
+}
