@@ -1,0 +1,255 @@
+#include "StatementDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <variant>
+
+namespace {
+
+struct Null {};
+struct Error {
+  std::string message;
+};
+using Expected = std::variant<Null, std::int64_t, double, std::string, Error>;
+
+struct LoadCase {
+  const char* declared;
+  const char* value;  // an SQL expression, stored into a column of that type
+  TFieldType kind;
+  Expected expected;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.declared << " <- " << c.value; }
+
+std::string U16(std::u16string_view s) {
+  return std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char16_t));
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+constexpr const char* kMax = "9223372036854775807";
+constexpr const char* kMin = "(-9223372036854775807 - 1)";
+
+void Check(StatementDataSet& q, const LoadCase& c) {
+  if (const auto* e = std::get_if<Error>(&c.expected)) {
+    try {
+      q.Open();
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& x) {
+      EXPECT_EQ(x.Message(), e->message);
+    }
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 0);
+    return;
+  }
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  ASSERT_EQ(q.Fields(0).DataType(), c.kind);
+  const TFieldValue v = q.Fields(0).Value();
+  if (std::holds_alternative<Null>(c.expected)) {
+    EXPECT_TRUE(v.IsNull);
+    return;
+  }
+  ASSERT_FALSE(v.IsNull);
+  if (const auto* i = std::get_if<std::int64_t>(&c.expected)) {
+    EXPECT_EQ(v.Int, *i);
+  } else if (const auto* d = std::get_if<double>(&c.expected)) {
+    if (std::isinf(*d)) {
+      EXPECT_EQ(v.Float, *d);
+    } else {
+      EXPECT_DOUBLE_EQ(v.Float, *d);
+    }
+  } else if (const auto* s = std::get_if<std::string>(&c.expected)) {
+    EXPECT_EQ(v.Bytes, *s);
+  }
+}
+
+class LoadByKind : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadByKind, StoresTheConvertedValue) {
+  const LoadCase& c = GetParam();
+  StatementDataSet q;
+  q.Exec(std::string("CREATE TABLE t(c ") + c.declared + "); INSERT INTO t VALUES (" + c.value + ")");
+  q.SetSQL("SELECT c FROM t");
+  Check(q, c);
+}
+
+const std::int64_t kMaxI = std::numeric_limits<std::int64_t>::max();
+const std::int64_t kMinI = std::numeric_limits<std::int64_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Integers, LoadByKind,
+    testing::Values(
+        LoadCase{"INTEGER", "4294967297", ftInteger, std::int64_t{1}},  // the low 32 bits
+        LoadCase{"INTEGER", "2147483648", ftInteger, std::int64_t{-2147483648LL}},
+        LoadCase{"INTEGER", kMax, ftInteger, std::int64_t{-1}}, LoadCase{"INTEGER", kMin, ftInteger, std::int64_t{0}},
+        LoadCase{"INTEGER", "'12abc'", ftInteger, std::int64_t{12}},
+        LoadCase{"SMALLINT", "70000", ftSmallint, std::int64_t{4464}},
+        LoadCase{"SMALLINT", "-32769", ftSmallint, std::int64_t{32767}},
+        LoadCase{"SMALLINT", kMax, ftSmallint, std::int64_t{-1}}, LoadCase{"TINYINT", kMin, ftSmallint, std::int64_t{0}},
+        LoadCase{"WORD", "-1", ftWord, std::int64_t{65535}}, LoadCase{"WORD", "70000", ftWord, std::int64_t{4464}},
+        LoadCase{"WORD", kMax, ftWord, std::int64_t{65535}},
+        LoadCase{"BIGINT", kMax, ftLargeint, kMaxI}, LoadCase{"BIGINT", kMin, ftLargeint, kMinI},
+        LoadCase{"BIGINT", "-2.9", ftLargeint, std::int64_t{-2}},  // the fraction is lost
+        LoadCase{"BIGINT", "1e300", ftLargeint, kMaxI},            // the engine saturates
+        LoadCase{"NUMERIC", "2.5", ftLargeint, std::int64_t{2}},
+        LoadCase{"BOOLEAN", "0", ftBoolean, std::int64_t{0}}, LoadCase{"BOOLEAN", "-7", ftBoolean, std::int64_t{1}},
+        LoadCase{"BOOLEAN", "4294967296", ftBoolean, std::int64_t{1}},
+        LoadCase{"BOOLEAN", kMin, ftBoolean, std::int64_t{1}}, LoadCase{"BOOLEAN", "'true'", ftBoolean, std::int64_t{0}},
+        LoadCase{"INTEGER", "NULL", ftInteger, Null{}}, LoadCase{"BOOLEAN", "NULL", ftBoolean, Null{}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, LoadByKind,
+    testing::Values(
+        LoadCase{"REAL", "2.5", ftFloat, 2.5}, LoadCase{"REAL", "9e999", ftFloat, kInf},
+        LoadCase{"DOUBLE", "-9e999", ftFloat, -kInf}, LoadCase{"REAL", "0.0 / 0", ftFloat, Null{}},  // NaN: the engine gives NULL
+        LoadCase{"MONEY", "12.34", ftCurrency, 12.34},
+        LoadCase{"NUMERIC(10,2)", "12.345", ftBCD, std::int64_t{123450}},
+        LoadCase{"NUMERIC(10,2)", "-0.00005", ftBCD, std::int64_t{-1}},  // four decimals, half away from zero
+        LoadCase{"NUMERIC(10,2)", "'x'", ftBCD, std::int64_t{0}},
+        LoadCase{"NUMERIC(10,2)", "900000000000000", ftBCD, std::int64_t{9000000000000000000LL}},
+        LoadCase{"NUMERIC(10,2)", "922337203685478", ftBCD, Error{"922337203685478 is not a valid BCD value"}},
+        LoadCase{"NUMERIC(10,2)", "-1e300", ftBCD, Error{"-1e+300 is not a valid BCD value"}},
+        LoadCase{"NUMERIC(10,2)", "9e999", ftBCD, Error{"inf is not a valid BCD value"}},
+        LoadCase{"NUMERIC(10,2)", "-9e999", ftBCD, Error{"-inf is not a valid BCD value"}},
+        LoadCase{"NUMERIC(10,2)", "NULL", ftBCD, Null{}},
+        LoadCase{"NUMERIC(20,2)", "'00123.4500'", ftFMTBcd, std::string("123.45")},
+        LoadCase{"NUMERIC(20,2)", "-0.5", ftFMTBcd, std::string("-0.5")},
+        LoadCase{"NUMERIC(20,2)", "12", ftFMTBcd, std::string("12")},
+        LoadCase{"NUMERIC(20,2)", "1e300", ftFMTBcd, std::string("0")},  // "1.0e+300" has 301 digits
+        LoadCase{"NUMERIC(20,2)", "1.5e10", ftFMTBcd, std::string("15000000000")},
+        LoadCase{"NUMERIC(20,2)", "'abc'", ftFMTBcd, std::string("0")},
+        LoadCase{"NUMERIC(20,2)", "''", ftFMTBcd, std::string("0")},
+        LoadCase{"NUMERIC(20,2)", "'1' || printf('%.64d', 0)", ftFMTBcd, std::string("0")},  // 65 bytes
+        LoadCase{"NUMERIC(20,2)", "printf('%.64d', 7)", ftFMTBcd, std::string("7")},         // 64 bytes
+        LoadCase{"NUMERIC(20,2)", "NULL", ftFMTBcd, Null{}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LoadByKind,
+    testing::Values(
+        LoadCase{"VARCHAR(5)", "'abcdefgh'", ftString, std::string("abcde")},
+        LoadCase{"VARCHAR(1)", "'ä'", ftString, std::string("\xC3")},  // cut inside the character
+        LoadCase{"VARCHAR(2)", "'äb'", ftString, std::string("ä")},
+        LoadCase{"VARCHAR(0)", "'abc'", ftString, std::string()},
+        LoadCase{"VARCHAR(9)", "CAST(x'610062ff' AS TEXT)", ftString, std::string("a\0b\xFF", 4)},
+        LoadCase{"CHAR(3)", "2.5", ftFixedChar, std::string("2.5")},
+        LoadCase{"VARCHAR", "''", ftString, std::string()},
+        LoadCase{"VARCHAR", "printf('%300d', 1)", ftString, std::string(254, ' ') + ' '},  // 255 bytes kept
+        LoadCase{"TEXT", "printf('%100000d', 1)", ftMemo, std::string(99999, ' ') + '1'},
+        LoadCase{"TEXT", "CAST(x'00c3' AS TEXT)", ftMemo, std::string("\0\xC3", 2)},
+        LoadCase{"TEXT", "NULL", ftMemo, Null{}},
+        LoadCase{"NVARCHAR(3)", "'abcdef'", ftWideString, U16(u"abc")},
+        LoadCase{"NVARCHAR(2)", "'\xF0\x9F\x98\x80x'", ftWideString, U16(u"\U0001F600")},
+        LoadCase{"NCHAR(1)", "'\xF0\x9F\x98\x80'", ftFixedWideChar, U16(u"\U0001F600").substr(0, 2)},
+        LoadCase{"NCLOB", "printf('%5000d', 1)", ftWideMemo, U16(std::u16string(4999, u' ') + u'1')},
+        LoadCase{"NVARCHAR(4)", "''", ftWideString, std::string()},
+        LoadCase{"NVARCHAR(4)", "NULL", ftWideString, Null{}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LoadByKind,
+    testing::Values(
+        LoadCase{"BLOB", "x''", ftBlob, std::string()}, LoadCase{"BLOB", "x'00ff00'", ftBlob, std::string("\0\xFF\0", 3)},
+        LoadCase{"BLOB", "zeroblob(70000)", ftBlob, std::string(70000, '\0')},
+        LoadCase{"BINARY(2)", "x'010203'", ftBytes, std::string("\x01\x02")},
+        LoadCase{"BINARY(2)", "'abc'", ftBytes, std::string("ab")},
+        LoadCase{"VARBINARY(8)", "x'0102'", ftVarBytes, std::string("\x01\x02")},
+        LoadCase{"BLOB", "NULL", ftBlob, Null{}}));
+
+// Day counts: 2015-03-07 is day 42070; its Julian day number is 2457088.5.
+INSTANTIATE_TEST_SUITE_P(
+    DatesAndTimes, LoadByKind,
+    testing::Values(
+        LoadCase{"DATE", "'2015-03-07'", ftDate, 42070.0},
+        LoadCase{"DATE", "julianday('2015-03-07')", ftDate, 42070.0},
+        LoadCase{"DATE", "42070", ftDate, 42070.0}, LoadCase{"DATE", "1721059.5", ftDate, 1721059.5},
+        LoadCase{"DATE", "1721060", ftDate, 1721060 - 2415018.5},
+        LoadCase{"DATE", "-9e999", ftDate, -kInf},
+        LoadCase{"DATE", "'2015-03-07 23:59:59'", ftDate, 42070.0},
+        LoadCase{"DATE", "'2016-02-29'", ftDate, 42429.0},
+        LoadCase{"DATE", "'2015-02-30'", ftDate, Error{"2015-2-30 is not a valid date specification"}},
+        LoadCase{"DATE", "'2015-02-29'", ftDate, Error{"2015-2-29 is not a valid date specification"}},
+        LoadCase{"DATE", "'0-0-0'", ftDate, Error{"0-0-0 is not a valid date specification"}},
+        LoadCase{"DATE", "'99999-1-1'", ftDate, Error{"99999-1-1 is not a valid date specification"}},
+        LoadCase{"DATE", "'99999999999-1-1'", ftDate, 0.0},  // beyond int: not an integer
+        LoadCase{"DATE", "'2015-03'", ftDate, 0.0}, LoadCase{"DATE", "'heute'", ftDate, 0.0},
+        LoadCase{"DATE", "x'ff00'", ftDate, 0.0},
+        LoadCase{"DATETIME", "'2015-03-07 12:00:00'", ftDateTime, 42070.5},
+        LoadCase{"DATETIME", "'2015-03-07 10:15'", ftDateTime, 42070.0},  // no seconds: 00:00
+        LoadCase{"DATETIME", "'2015-03-07'", ftDateTime, 42070.0},
+        LoadCase{"DATETIME", "'06:00:00'", ftDateTime, 0.25},
+        LoadCase{"DATETIME", "'2015-02-30 25:61:61.9999'", ftDateTime,
+                 Error{"2015-2-30 is not a valid date specification"}},
+        LoadCase{"DATETIME", "'2015-03-07 24:00:00'", ftDateTime, Error{"24:0:0.0 is not a valid time specification"}},
+        LoadCase{"TIMESTAMP", "'1899-12-29 06:00:00'", ftDateTime, -1.25},
+        LoadCase{"TIME", "'10:15:20.5'", ftTime, (36920000.0 + 5) / 86400000},
+        LoadCase{"TIME", "'25:30:00'", ftTime, 25.5 / 24},
+        LoadCase{"TIME", "'10:15'", ftTime, 0.0},
+        LoadCase{"TIME", "'10:60:00'", ftTime, Error{"10:60:0.0 is not a valid time specification"}},
+        LoadCase{"TIME", "'1:2:3.1000'", ftTime, Error{"1:2:3.1000 is not a valid time specification"}},
+        LoadCase{"TIME", "0.75", ftTime, 0.75}, LoadCase{"TIME", "NULL", ftTime, Null{}}));
+
+// The edge cases a pupil meets, each against the table it needs.
+TEST(LoadEdgeCases, ColumnsOfOneTable) {
+  StatementDataSet q;
+  q.Exec("CREATE TABLE t(big INTEGER, num NUMERIC, r REAL, v VARCHAR(5), d DATE, dt DATETIME, name TEXT)");
+  q.Exec("INSERT INTO t VALUES (5000000000, 2.5, 2.5, 'Mississippi', '2015-03-07', '2015-03-07 10:15', 'x')");
+  q.SetSQL("SELECT big, big + 0, num, r, v, d, dt, name, name FROM t");
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 9);
+  EXPECT_EQ(q.Fields(0).Value().Int, 705032704);  // 5000000000 mod 2^32
+  EXPECT_EQ(q.Fields(1).DataType(), ftLargeint);
+  EXPECT_EQ(q.Fields(1).Value().Int, 5000000000);
+  EXPECT_EQ(q.Fields(2).Value().Int, 2);
+  EXPECT_DOUBLE_EQ(q.Fields(3).Value().Float, 2.5);
+  EXPECT_EQ(q.Fields(4).Value().Bytes, "Missi");
+  EXPECT_DOUBLE_EQ(q.Fields(5).Value().Float, 42070.0);
+  EXPECT_DOUBLE_EQ(q.Fields(6).Value().Float, 42070.0);
+  EXPECT_EQ(q.Fields(7).FieldName(), "name");
+  EXPECT_EQ(q.Fields(8).FieldName(), "name_1");
+}
+
+TEST(LoadEdgeCases, UntypedColumnFirstNullStaysStringForLaterNumbers) {
+  StatementDataSet q;
+  q.SetSQL("SELECT NULL AS v UNION ALL SELECT 42 UNION ALL SELECT 2.5 UNION ALL SELECT x'41'");
+  q.Open();
+  q.Last();
+  ASSERT_EQ(q.Fields(0).DataType(), ftString);
+  EXPECT_TRUE(q.ValueAt(0, 0).IsNull);
+  EXPECT_EQ(q.ValueAt(1, 0).Bytes, "42");
+  EXPECT_EQ(q.ValueAt(2, 0).Bytes, "2.5");
+  EXPECT_EQ(q.ValueAt(3, 0).Bytes, "A");
+}
+
+TEST(LoadEdgeCases, UntypedColumnFirstIntegerLaterOthers) {
+  StatementDataSet q;
+  q.SetSQL("SELECT 7 AS v UNION ALL SELECT 'abc' UNION ALL SELECT 2.9 UNION ALL SELECT NULL");
+  q.Open();
+  q.Last();
+  ASSERT_EQ(q.Fields(0).DataType(), ftLargeint);
+  EXPECT_EQ(q.ValueAt(0, 0).Int, 7);
+  EXPECT_EQ(q.ValueAt(1, 0).Int, 0);
+  EXPECT_EQ(q.ValueAt(2, 0).Int, 2);
+  EXPECT_TRUE(q.ValueAt(3, 0).IsNull);
+}
+
+TEST(LoadEdgeCases, ViewsStayValidAcrossManyRowsAndKinds) {
+  StatementDataSet q;
+  q.SetSQL(Numbers(3000, "x, printf('%0*d', x % 300, x), CAST(x AS REAL) / 4, zeroblob(x % 5), NULL"));
+  q.Open();
+  q.Last();
+  ASSERT_EQ(q.RecordCount(), 3000);
+  for (int row = 0; row < 3000; ++row) {
+    const int x = row + 1;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%0*d", x % 300, x);
+    ASSERT_EQ(q.ValueAt(row, 0).Int, x);
+    ASSERT_EQ(q.ValueAt(row, 1).Bytes, std::string(buf).substr(0, 255));
+    ASSERT_DOUBLE_EQ(q.ValueAt(row, 2).Float, x / 4.0);
+    ASSERT_EQ(q.ValueAt(row, 3).Bytes.size(), static_cast<std::size_t>(x % 5));
+    ASSERT_FALSE(q.ValueAt(row, 3).IsNull);
+    ASSERT_TRUE(q.ValueAt(row, 4).IsNull);
+  }
+}
+
+}  // namespace
