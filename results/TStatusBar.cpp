@@ -1,5 +1,20 @@
 #include "TStatusBar.h"
 
-TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {}
+#include <QLabel>
 
-void TStatusBar::SetSimpleText(const QString& text) { FSimpleText = text; }
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
+  setSizeGripEnabled(true);
+  FPanel = new QLabel(this);
+  FPanel->setObjectName(QStringLiteral("SimplePanel"));
+  FPanel->setTextFormat(Qt::PlainText);
+  FPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // A long text is cut at the bar's edge; it must not widen the window.
+  FPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FPanel->setMinimumWidth(1);
+  addWidget(FPanel, 1);
+}
+
+void TStatusBar::SetSimpleText(const QString& text) {
+  FSimpleText = text;
+  FPanel->setText(text);
+}
