@@ -42,13 +42,17 @@ struct TFieldDef {
 
 // One loaded value, as the row store hands it out. Which member carries the
 // value depends on the field's kind:
-//  - Int:   ftSmallint, ftWord, ftInteger, ftLargeint, ftBoolean (0/1),
-//           ftBCD (the fixed-point value times 10000)
+//  - Int:   ftSmallint (-32768..32767), ftWord (0..65535), ftInteger,
+//           ftLargeint, ftBoolean (0/1), ftBCD (the fixed-point value times
+//           10000)
 //  - Float: ftFloat, ftCurrency, ftDate, ftTime, ftDateTime (day count since
 //           30 December 1899, time of day as fraction)
 //  - Bytes: ftString, ftFixedChar, ftMemo (UTF-8); ftWideString,
 //           ftFixedWideChar, ftWideMemo (UTF-16, native byte order);
 //           ftBlob, ftBytes, ftVarBytes (raw); ftFMTBcd (the decimal as text)
+// Bytes of a non-NULL value may be empty. Text is not validated: it may hold
+// NUL bytes, invalid UTF-8 or a character cut at the field's size, so a view
+// must convert leniently. UTF-16 text starts 2-byte aligned.
 // The view into Bytes stays valid while the query stays open.
 struct TFieldValue {
   bool IsNull = true;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 
 namespace {
 
@@ -35,6 +34,7 @@ void TDataSet::DropResult() noexcept {
   FBof = true;
   FEof = true;
   FAllFetched = false;
+  FFetchFailure = nullptr;
 }
 
 void TDataSet::Open() {
@@ -49,6 +49,7 @@ void TDataSet::Open() {
   FState = dsBrowse;
   FCurrent = -1;
   FAllFetched = false;
+  FFetchFailure = nullptr;
 
   int needed = 1;
   for (const TDataSource* s : FSources) needed = std::max(needed, s->BufferCount());
@@ -105,6 +106,7 @@ void TDataSet::SetFieldDefs(std::vector<TFieldDef> defs) {
 
 void TDataSet::FetchPacket(bool& gotRow) {
   gotRow = false;
+  if (FFetchFailure) std::rethrow_exception(FFetchFailure);
   if (FAllFetched || !FRows) return;
   const int packet = FPacketRecords > 0 ? FPacketRecords : INT_MAX;
   for (int i = 0; i < packet; ++i) {
@@ -112,9 +114,7 @@ void TDataSet::FetchPacket(bool& gotRow) {
     try {
       more = InternalFetch(*FRows);
     } catch (...) {
-      // The engine's statement was reset (or the row could not be converted):
-      // stepping on would start over or skip a row, so the result ends here.
-      FAllFetched = true;
+      FFetchFailure = std::current_exception();
       throw;
     }
     if (!more) {

@@ -3,6 +3,7 @@
 #include "FieldTypes.h"
 #include "TField.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,13 @@ public:
   // largest BufferCount needs (at least one), makes the first row current and
   // notifies ActiveChanged. A failure in InternalOpen leaves the data set
   // closed and passes on. A fetch failure leaves it open with the rows fetched
-  // so far (the first current) and passes on; no further rows are fetched
-  // then, since the statement cannot go on where it failed. Open on an open
-  // data set does nothing.
+  // so far (the first current) and passes on. Open on an open data set does
+  // nothing.
+  //
+  // A fetch failure (here or in any move) ends the fetching for good: the
+  // statement cannot go on where it failed (stepping a reset statement would
+  // start it over), so every later fetch raises the same error again without
+  // calling InternalFetch, and AllFetched() stays false.
   void Open();
   // Calls InternalClose (also when closed: it releases what a failed opening
   // left), drops fields and rows, and notifies ActiveChanged when it was open.
@@ -88,7 +93,7 @@ public:
   int MoveBy(int distance);
 
   // Fetches the next packet; false when it brought no row (result complete).
-  // A fetch failure passes on and ends the fetching, as in Open.
+  // A fetch failure passes on (see Open).
   bool FetchMore();
 
   // Suspends the notifications, as a nesting count. The resume that brings
@@ -143,6 +148,7 @@ private:
   bool FBof = true;
   bool FEof = true;
   bool FAllFetched = false;
+  std::exception_ptr FFetchFailure;
   std::vector<TDataSource*> FSources;
 
   int FDisableCount = 0;

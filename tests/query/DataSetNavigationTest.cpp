@@ -218,31 +218,42 @@ std::string FailingAt(int row, int rows = 30) {
   return Numbers(rows, "CASE WHEN x = " + std::to_string(row) + " THEN abs(-9223372036854775807 - 1) ELSE x END");
 }
 
-TEST(DataSetFetch, EngineErrorKeepsEarlierRowsAndEndsTheResult) {
+TEST(DataSetFetch, EngineErrorKeepsEarlierRowsAndIsRaisedAgainLater) {
   Bound b(0);
   b.q.SetSQL(FailingAt(15));
   b.q.Open();
   EXPECT_EQ(b.q.RecordCount(), 10);
   b.q.MoveBy(8);
   b.link.Take();
-  try {
-    b.q.SetRecNo(20);
-    FAIL() << "no error";
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "integer overflow");
+  const int stepsBefore = b.q.Steps;
+  // The first try meets the error; later ones get it again without stepping
+  // the reset statement, which would start the result over.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    try {
+      attempt == 0 ? b.q.SetRecNo(20) : attempt == 1 ? b.q.Last() : (void)b.q.FetchMore();
+      ADD_FAILURE() << "no error on attempt " << attempt;
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), "integer overflow");
+    }
+    EXPECT_EQ(b.q.Steps, stepsBefore + 5);
+    EXPECT_TRUE(b.q.Active());
+    EXPECT_FALSE(b.q.AllFetched());
+    EXPECT_EQ(b.q.RecordCount(), 14);
+    EXPECT_EQ(b.q.RecNo(), 9);  // a failed move moves nothing
+    EXPECT_TRUE(b.link.Take().empty());
   }
-  EXPECT_TRUE(b.q.Active());
-  EXPECT_EQ(b.q.RecordCount(), 14);
-  EXPECT_EQ(b.q.RecNo(), 9);  // the failed move moved nothing
-  EXPECT_TRUE(b.link.Take().empty());
-  // The statement was reset: going on would start over, so nothing more comes.
-  const int steps = b.q.Steps;
-  b.q.Last();
-  EXPECT_EQ(b.q.Steps, steps);
+  // Rows already fetched are still there to move through.
+  b.q.MoveBy(5);
   EXPECT_EQ(b.q.RecNo(), 14);
-  EXPECT_EQ(b.q.ValueAt(13, 0).Int, 14);
+  EXPECT_EQ(b.q.Fields(0).Value().Int, 14);
+  b.q.First();
+  EXPECT_EQ(b.q.RecNo(), 1);
   b.q.Close();
   EXPECT_FALSE(b.q.StatementHeld());
+  b.q.SetSQL(Numbers(3));  // and the next opening starts clean
+  b.q.Open();
+  b.q.Last();
+  EXPECT_EQ(b.q.RecNo(), 3);
 }
 
 TEST(DataSetFetch, ErrorWhileOpeningLeavesItOpenAndTold) {
@@ -273,8 +284,10 @@ TEST(DataSetFetch, ConversionErrorFailsItsRowOnly) {
     EXPECT_EQ(e.Message(), "2015-2-30 is not a valid date specification");
   }
   EXPECT_EQ(b.q.RecordCount(), 2);
-  b.q.Last();  // the bad row is not skipped silently
+  // The bad row is neither skipped nor read past.
+  EXPECT_THROW(b.q.Last(), EConvertError);
   EXPECT_EQ(b.q.RecordCount(), 2);
+  EXPECT_EQ(b.q.RecNo(), 1);
 }
 
 TEST(DataSetControls, SuspensionNotifiesOnceAtTheOutermostResume) {
