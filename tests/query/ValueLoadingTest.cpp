@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, LoadByKind,
     testing::Values(
         LoadCase{"REAL", "2.5", ftFloat, 2.5}, LoadCase{"REAL", "9e999", ftFloat, kInf},
-        LoadCase{"DOUBLE", "-9e999", ftFloat, -kInf}, LoadCase{"REAL", "0.0 / 0", ftFloat, Null{}},  // NaN: the engine gives NULL
+        LoadCase{"DOUBLE", "-9e999", ftFloat, -kInf}, LoadCase{"REAL", "9e999 - 9e999", ftFloat, Null{}},  // NaN: the engine stores NULL
         LoadCase{"MONEY", "12.34", ftCurrency, 12.34},
         LoadCase{"NUMERIC(10,2)", "12.345", ftBCD, std::int64_t{123450}},
         LoadCase{"NUMERIC(10,2)", "-0.00005", ftBCD, std::int64_t{-1}},  // four decimals, half away from zero
@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NUMERIC(10,2)", "-1e300", ftBCD, Error{"-1e+300 is not a valid BCD value"}},
         LoadCase{"NUMERIC(10,2)", "9e999", ftBCD, Error{"inf is not a valid BCD value"}},
         LoadCase{"NUMERIC(10,2)", "-9e999", ftBCD, Error{"-inf is not a valid BCD value"}},
+        LoadCase{"NUMERIC(10,2)", "9e999 - 9e999", ftBCD, Null{}},
         LoadCase{"NUMERIC(10,2)", "NULL", ftBCD, Null{}},
         LoadCase{"NUMERIC(20,2)", "'00123.4500'", ftFMTBcd, std::string("123.45")},
         LoadCase{"NUMERIC(20,2)", "-0.5", ftFMTBcd, std::string("-0.5")},
@@ -249,6 +250,35 @@ TEST(LoadEdgeCases, ViewsStayValidAcrossManyRowsAndKinds) {
     ASSERT_EQ(q.ValueAt(row, 3).Bytes.size(), static_cast<std::size_t>(x % 5));
     ASSERT_FALSE(q.ValueAt(row, 3).IsNull);
     ASSERT_TRUE(q.ValueAt(row, 4).IsNull);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// More columns than one bitmap byte and than the loader keeps on its stack.
+TEST(LoadEdgeCases, WideRowsKeepEveryColumnAndNull) {
+  constexpr int kColumns = 70;
+  std::string select;
+  for (int c = 0; c < kColumns; ++c) {
+    if (c > 0) select += ", ";
+    select += c % 3 == 0 ? "NULL" : c % 3 == 1 ? "x * " + std::to_string(c) : "'t' || (x + " + std::to_string(c) + ")";
+  }
+  StatementDataSet q;
+  q.SetSQL(Numbers(300, select));
+  q.Open();
+  q.Last();
+  ASSERT_EQ(q.FieldCount(), kColumns);
+  ASSERT_EQ(q.RecordCount(), 300);
+  for (int row = 0; row < 300; ++row) {
+    const int x = row + 1;
+    for (int c = 0; c < kColumns; ++c) {
+      const TFieldValue v = q.ValueAt(row, c);
+      ASSERT_EQ(v.IsNull, c % 3 == 0) << row << ' ' << c;
+      if (c % 3 == 1) ASSERT_EQ(v.Int, std::int64_t{x} * c);
+      if (c % 3 == 2) ASSERT_EQ(v.Bytes, "t" + std::to_string(x + c));
+    }
   }
 }
 
