@@ -124,7 +124,9 @@ int DefaultColumnWidth(int displayWidth, const QString& title, int charWidth, in
 }
 
 int RowHeight(const QFontMetrics& metrics) {
-  return metrics.size(Qt::TextSingleLine, QStringLiteral("Fj")).height() + 5;
+  // The height of one line of text: "Fj" reaches from the ascent to the
+  // descent, the font's full height without its leading.
+  return metrics.height() + 5;
 }
 
 Qt::Alignment CellAlignment(TFieldType kind, TAlignment fieldAlignment) {

@@ -68,7 +68,12 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
       return v.IsNull ? Qt::PartiallyChecked : v.Int != 0 ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::TextAlignmentRole:
-      return QVariant::fromValue(GridRules::CellAlignment(kind, field.Alignment()));
+      return int(GridRules::CellAlignment(kind, field.Alignment()));
+    case Qt::AccessibleDescriptionRole:
+      // Qt's item views report a check box as checked or not, never as
+      // mixed; a greyed one says what it stands for.
+      if (kind == ftBoolean && ds->ValueAt(row, col).IsNull) return QStringLiteral("NULL");
+      return QVariant();
     case PlainTextRole:
       return GridRules::PlainText(kind, ds->ValueAt(row, col), FLocale);
     default:

@@ -353,15 +353,15 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home:
       if (ctrl) {
         if (open) ds->First();
-      } else {
-        MoveColumn(-FModel->columnCount(), false);
+      } else if (FModel->HasRows()) {
+        SetCurrentColumn(horizontalHeader()->logicalIndex(0));
       }
       break;
     case Qt::Key_End:
       if (ctrl) {
         if (open) ds->Last();
-      } else {
-        MoveColumn(FModel->columnCount(), false);
+      } else if (FModel->HasRows()) {
+        SetCurrentColumn(horizontalHeader()->logicalIndex(FModel->columnCount() - 1));
       }
       break;
     case Qt::Key_Left:
