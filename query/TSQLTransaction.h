@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TSQLite3Connection;
+class TSQLQuery;
 
 // How a transaction ends when its owner is destroyed; caNone ends it like a rollback.
 enum TCommitRollbackAction { caNone, caCommit, caCommitRetaining, caRollback, caRollbackRetaining };
@@ -19,6 +21,8 @@ public:
   const std::string& Name() const { return FName; }
   void SetName(std::string name) { FName = std::move(name); }
 
+  // Setting it while active throws EDatabaseError. A connection without a
+  // default transaction takes this one as its Transaction.
   TSQLite3Connection* Database() const { return FDatabase; }
   void SetDatabase(TSQLite3Connection* database);
 
@@ -27,21 +31,33 @@ public:
 
   // True from StartTransaction until the transaction is ended by Commit,
   // Rollback or the connection's disconnect; a user's own COMMIT does not
-  // change it.
+  // change it. Setting True starts it; setting False ends it by Action and
+  // passes the engine's refusal on.
   bool Active() const { return FActive; }
   void SetActive(bool value);
 
-  // Connects first when needed, then sends "BEGIN".
+  // Connects first when needed, then sends "BEGIN". Throws EDatabaseError
+  // when there is no Database or the transaction is active already.
   void StartTransaction();
+  // Both do nothing while inactive. They close the queries that use this
+  // transaction first. Commit stays active when the engine refuses; Rollback
+  // ends in any case (a refused ROLLBACK means the engine has none left).
   void Commit();    // "COMMIT"
-  void Rollback();  // closes the connection's queries, then "ROLLBACK"
-  // Ends an active transaction the way Action says, swallowing the engine's
-  // refusal (used at disconnect and destruction).
+  void Rollback();  // "ROLLBACK"
+  // Ends an active transaction the way Action says, swallowing any failure
+  // (used at disconnect and destruction). Like SetActive(false), it starts
+  // no new transaction for the retaining kinds.
   void EndTransaction() noexcept;
 
 private:
+  friend class TSQLite3Connection;
+  friend class TSQLQuery;
+  void End();
+  void CloseQueries() noexcept;
+
   std::string FName = "SQLTransaction1";
   TSQLite3Connection* FDatabase = nullptr;
   TCommitRollbackAction FAction = caNone;
   bool FActive = false;
+  std::vector<TSQLQuery*> FQueries;  // whose Transaction is this
 };

@@ -1,0 +1,237 @@
+#include "TSQLQuery.h"
+
+#include "Exception.h"
+#include "ParamMarkers.h"
+#include "ResultLoader.h"
+#include "SingleTableRule.h"
+#include "TSQLTransaction.h"
+#include "TSQLite3Connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// What the engine will read of a text: it stops at the first NUL whatever
+// length it is given, so the outline, the markers and the key lookup must
+// stop there too, or they would judge text the engine never sees.
+std::string_view UpToFirstNul(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+std::string_view WithoutTrailingControls(std::string_view text) {
+  std::size_t end = text.size();
+  // Compared as unsigned: the bytes of UTF-8 sequences are no control characters.
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) < 33) --end;
+  return text.substr(0, end);
+}
+
+// A name as an SQL identifier in double quotes, inner quotes doubled: the
+// engine gives index names back as they were created, keywords and blanks
+// included, and such names are no valid bare argument of a PRAGMA.
+std::string QuotedIdentifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+int ColumnIndex(int columns, char** names, const char* wanted) {
+  for (int i = 0; i < columns; ++i)
+    if (names[i] != nullptr && std::string_view(names[i]) == wanted) return i;
+  return -1;
+}
+
+struct KeyColumns {
+  std::vector<std::pair<long, std::string>> Columns;  // position in the key, name
+};
+
+void OnTableInfoRow(void* context, int columns, char** values, char** names) {
+  const int name = ColumnIndex(columns, names, "name");
+  const int pk = ColumnIndex(columns, names, "pk");
+  if (name < 0 || pk < 0 || values[name] == nullptr || values[pk] == nullptr) return;
+  const long position = std::strtol(values[pk], nullptr, 10);
+  if (position > 0) static_cast<KeyColumns*>(context)->Columns.emplace_back(position, values[name]);
+}
+
+void OnIndexListRow(void* context, int columns, char** values, char** names) {
+  const int name = ColumnIndex(columns, names, "name");
+  if (name >= 0 && values[name] != nullptr) static_cast<std::vector<std::string>*>(context)->emplace_back(values[name]);
+}
+
+}  // namespace
+
+void SQLiteStatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept {
+  if (Finalize != nullptr) Finalize(statement);
+}
+
+TSQLQuery::TSQLQuery() { SetName("SQLQuery1"); }
+
+TSQLQuery::~TSQLQuery() {
+  Close();
+  if (FDatabase != nullptr) FDatabase->UnregisterQuery(this);
+  if (FTransaction != nullptr) std::erase(FTransaction->FQueries, this);
+}
+
+void TSQLQuery::SetDatabase(TSQLite3Connection* database) {
+  if (database == FDatabase) return;
+  Close();
+  if (FDatabase != nullptr) FDatabase->UnregisterQuery(this);
+  FDatabase = database;
+  if (FDatabase != nullptr) {
+    FDatabase->RegisterQuery(this);
+    if (FTransaction == nullptr && FDatabase->Transaction() != nullptr) SetTransaction(FDatabase->Transaction());
+  }
+}
+
+void TSQLQuery::SetTransaction(TSQLTransaction* transaction) {
+  if (transaction == FTransaction) return;
+  Close();
+  if (FTransaction != nullptr) std::erase(FTransaction->FQueries, this);
+  FTransaction = transaction;
+  if (FTransaction != nullptr) FTransaction->FQueries.push_back(this);
+}
+
+std::string TSQLQuery::SQLText() const {
+  std::string text;
+  for (std::size_t i = 0; i < FSQL.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += FSQL[i];
+  }
+  return text;
+}
+
+void TSQLQuery::SetSQL(const std::string& text) {
+  Close();  // also releases the compiled statement of the former text
+  FSQL.clear();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    FSQL.emplace_back(text, start, i - start);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) FSQL.emplace_back(text, start);
+  FParams = ReplaceParamMarkers(UpToFirstNul(SQLText())).Names;
+}
+
+void TSQLQuery::UnPrepare() noexcept {
+  FStatement.reset();
+  FRowPending = false;
+}
+
+void TSQLQuery::InternalOpen() {
+  InternalClose();
+  if (FDatabase == nullptr) throw EDatabaseError("Database not assigned!");
+  if (FTransaction == nullptr) throw EDatabaseError("Transaction not set");
+  if (!FDatabase->Connected()) FDatabase->SetConnected(true);
+  if (!FTransaction->Active()) FTransaction->StartTransaction();
+
+  const std::string joined = SQLText();
+  const std::string text(WithoutTrailingControls(UpToFirstNul(joined)));
+  if (text.empty()) throw EDatabaseError("SQL statement not set");
+
+  try {
+    const std::optional<std::string> table = FParseSQL ? SingleTableName(text) : std::nullopt;
+    Prepare(FParamCheck ? ReplaceParamMarkers(text).Sql : text);
+    if (table) LookUpKeys(*table);
+
+    const SQLiteApi& api = FDatabase->Api();
+    sqlite3_stmt* stmt = FStatement.get();
+    if (stmt != nullptr) {
+      api.reset(stmt);
+      const int parameters = api.bind_parameter_count(stmt);
+      for (int i = 1; i <= parameters; ++i) api.bind_null(stmt, i);
+      const int rc = api.step(stmt);
+      if (rc == SQLITE_ROW)
+        FRowPending = true;
+      else if (rc == SQLITE_DONE)
+        FFetchDone = true;
+      else
+        FailStep();
+    }
+    // A text of comments only compiles to no statement: no result columns either.
+    if (stmt == nullptr || api.column_count(stmt) == 0)
+      throw EDatabaseError::Named(Name(), "Cannot open a non-select statement");
+
+    FDefs = MakeFieldDefs(api, stmt, FRowPending);
+    SetFieldDefs(FDefs);
+  } catch (...) {
+    InternalClose();
+    throw;
+  }
+}
+
+void TSQLQuery::Prepare(const std::string& text) {
+  const SQLiteApi& api = FDatabase->Api();
+  sqlite3_stmt* stmt = nullptr;
+  // The length with the terminator spares the engine a copy; beyond int's
+  // range the engine measures it itself (and refuses it as too long).
+  const int length = text.size() < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(text.size() + 1) : -1;
+  const int rc = api.prepare(FDatabase->Handle(), text.c_str(), length, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    if (stmt != nullptr) api.finalize(stmt);
+    throw EDatabaseError(api.errmsg(FDatabase->Handle()));
+  }
+  FStatement = SQLiteStatementPtr(stmt, SQLiteStatementFinalizer{api.finalize});
+}
+
+void TSQLQuery::LookUpKeys(const std::string& table) {
+  KeyColumns key;
+  FDatabase->Execute("PRAGMA table_info(" + table + ");", OnTableInfoRow, &key);
+  std::vector<std::string> indexes;
+  FDatabase->Execute("PRAGMA index_list(" + table + ");", OnIndexListRow, &indexes);
+  for (const std::string& index : indexes) FDatabase->Execute("PRAGMA index_info(" + QuotedIdentifier(index) + ");");
+
+  if (!FUsePrimaryKeyAsKey) return;
+  std::stable_sort(key.Columns.begin(), key.Columns.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& column : key.Columns) FPrimaryKey.push_back(std::move(column.second));
+}
+
+void TSQLQuery::FailStep() {
+  // The legacy interface reports only a generic error from the step; the
+  // reset puts the real one (constraint, lock, ...) into the handle.
+  const SQLiteApi& api = FDatabase->Api();
+  api.reset(FStatement.get());
+  throw EDatabaseError(api.errmsg(FDatabase->Handle()));
+}
+
+bool TSQLQuery::InternalFetch(RowStore& store) {
+  if (!FStatement || FFetchDone) return false;
+  const SQLiteApi& api = FDatabase->Api();
+  if (!FRowPending) {
+    const int rc = api.step(FStatement.get());
+    if (rc == SQLITE_DONE) {
+      FFetchDone = true;
+      return false;
+    }
+    if (rc != SQLITE_ROW) {
+      // Stepping on after a reset would start the statement over.
+      FFetchDone = true;
+      FailStep();
+    }
+    FRowPending = true;
+  }
+  // A row that cannot be loaded stays pending: it is neither skipped nor lost.
+  LoadRow(api, FStatement.get(), FDefs, store);
+  FRowPending = false;
+  return true;
+}
+
+void TSQLQuery::InternalClose() noexcept {
+  FStatement.reset();
+  FRowPending = false;
+  FFetchDone = false;
+  FDefs.clear();
+  FPrimaryKey.clear();
+}
