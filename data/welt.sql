@@ -57,9 +57,13 @@ CREATE TABLE land (
 );
 
 -- Die Hauptstädte und die Städte mit etwa einer Million Einwohnern oder
--- mehr. Einwohner im Stadtgebiet (nicht im Ballungsraum); für China die
--- Einwohner der Kernstadt, für Indien nach der Volkszählung 2011, für die
--- Ukraine Stand Anfang 2022. Koordinaten in Grad, Süden und Westen negativ.
+-- mehr. Einwohner der Stadt in ihren Verwaltungsgrenzen, nicht des
+-- Ballungsraums; wo eine Stadt üblicherweise nur als Ganzes mit ihrem Umland
+-- gezählt wird (Brüssel, Lima, Santiago de Chile, die Städte Australiens und
+-- Südafrikas), die Einwohner dieses Gebiets. Für China die Einwohner der
+-- Kernstadt (aufgeführt sind die größten, nicht jede Millionenstadt), für
+-- Indien nach der Volkszählung 2011, für die Ukraine Stand Anfang 2022.
+-- Koordinaten in Grad, Süden und Westen negativ.
 -- hauptstadt: 1 genau für die Stadt, die in land.hauptstadt steht.
 CREATE TABLE stadt (
   id         INTEGER     PRIMARY KEY,
@@ -129,11 +133,14 @@ INSERT INTO land (code, name, hauptstadt, kontinent, flaeche, einwohner, unabhae
   ('AGO', 'Angola',                       'Luanda',             'Afrika',  1246700,  36700000, '1975-11-11', 0),
   ('GNQ', 'Äquatorialguinea',             'Malabo',             'Afrika',    28051,   1710000, '1968-10-12', 0),
   ('ETH', 'Äthiopien',                    'Addis Abeba',        'Afrika',  1104300, 126500000, NULL,         0),
+  -- Benin: Hauptstadt Porto-Novo, Regierungssitz Cotonou.
   ('BEN', 'Benin',                        'Porto-Novo',         'Afrika',   114763,  13700000, '1960-08-01', 0),
   ('BWA', 'Botsuana',                     'Gaborone',           'Afrika',   581730,   2680000, '1966-09-30', 0),
   ('BFA', 'Burkina Faso',                 'Ouagadougou',        'Afrika',   274200,  23300000, '1960-08-05', 0),
+  -- Burundi: Hauptstadt seit 2019 Gitega, vorher Bujumbura.
   ('BDI', 'Burundi',                      'Gitega',             'Afrika',    27834,  13200000, '1962-07-01', 0),
   ('DJI', 'Dschibuti',                    'Dschibuti',          'Afrika',    23200,   1140000, '1977-06-27', 0),
+  -- Elfenbeinküste: Hauptstadt Yamoussoukro, Regierungssitz weitgehend Abidjan.
   ('CIV', 'Elfenbeinküste',               'Yamoussoukro',       'Afrika',   322463,  28900000, '1960-08-07', 0),
   ('ERI', 'Eritrea',                      'Asmara',             'Afrika',   117600,   3750000, '1993-05-24', 0),
   ('SWZ', 'Eswatini',                     'Mbabane',            'Afrika',    17364,   1210000, '1968-09-06', 0),
@@ -169,6 +176,7 @@ INSERT INTO land (code, name, hauptstadt, kontinent, flaeche, einwohner, unabhae
   ('SLE', 'Sierra Leone',                 'Freetown',           'Afrika',    71740,   8790000, '1961-04-27', 0),
   ('ZWE', 'Simbabwe',                     'Harare',             'Afrika',   390757,  16700000, '1980-04-18', 0),
   ('SOM', 'Somalia',                      'Mogadischu',         'Afrika',   637657,  18100000, '1960-07-01', 0),
+  -- Südafrika: Regierungssitz Pretoria, Parlament in Kapstadt, oberstes Gericht in Bloemfontein.
   ('ZAF', 'Südafrika',                    'Pretoria',           'Afrika',  1221037,  62000000, '1910-05-31', 0),
   ('SDN', 'Sudan',                        'Khartum',            'Afrika',  1861484,  48100000, '1956-01-01', 0),
   ('SSD', 'Südsudan',                     'Juba',               'Afrika',   644329,  11100000, '2011-07-09', 0),
@@ -181,7 +189,7 @@ INSERT INTO land (code, name, hauptstadt, kontinent, flaeche, einwohner, unabhae
 
   -- Asien: 46 UN-Mitglieder und Palästina
   ('AFG', 'Afghanistan',                  'Kabul',              'Asien',    652230,  41500000, '1919-08-19', 0),
-  ('ARM', 'Armenien',                     'Eriwan',             'Asien',     29743,   2780000, '1991-09-21', 0),
+  ('ARM', 'Armenien',                     'Jerewan',            'Asien',     29743,   2780000, '1991-09-21', 0),
   ('AZE', 'Aserbaidschan',                'Baku',               'Asien',     86600,  10400000, '1991-10-18', 0),
   ('BHR', 'Bahrain',                      'Manama',             'Asien',       786,   1490000, '1971-08-15', 0),
   ('BGD', 'Bangladesch',                  'Dhaka',              'Asien',    147570, 172900000, '1971-03-26', 0),
@@ -193,6 +201,7 @@ INSERT INTO land (code, name, hauptstadt, kontinent, flaeche, einwohner, unabhae
   ('IDN', 'Indonesien',                   'Jakarta',            'Asien',   1904569, 277500000, '1945-08-17', 0),
   ('IRQ', 'Irak',                         'Bagdad',             'Asien',    438317,  45500000, '1932-10-03', 0),
   ('IRN', 'Iran',                         'Teheran',            'Asien',   1648195,  89200000, NULL,         0),
+  -- Israel: Hauptstadt Jerusalem, von den meisten Staaten nicht als solche anerkannt.
   ('ISR', 'Israel',                       'Jerusalem',          'Asien',     22072,   9800000, '1948-05-14', 0),
   ('JPN', 'Japan',                        'Tokio',              'Asien',    377975, 124500000, NULL,         0),
   ('YEM', 'Jemen',                        'Sanaa',              'Asien',    527968,  34400000, '1990-05-22', 0),
@@ -256,6 +265,7 @@ INSERT INTO land (code, name, hauptstadt, kontinent, flaeche, einwohner, unabhae
   ('MDA', 'Moldau',                       'Chișinău',           'Europa',    33847,   2500000, '1991-08-27', 0),
   ('MCO', 'Monaco',                       'Monaco',             'Europa',     2.02,     38400, NULL,         0),
   ('MNE', 'Montenegro',                   'Podgorica',          'Europa',    13812,    620000, '2006-06-03', 0),
+  -- Niederlande: Hauptstadt Amsterdam, Regierungssitz Den Haag.
   ('NLD', 'Niederlande',                  'Amsterdam',          'Europa',    41543,  17900000, NULL,         1),
   ('MKD', 'Nordmazedonien',               'Skopje',             'Europa',    25713,   1830000, '1991-09-08', 0),
   -- Norwegen mit Svalbard und Jan Mayen.
@@ -429,7 +439,7 @@ INSERT INTO stadt (name, land, einwohner, breite, laenge, hauptstadt) VALUES
 
   -- Asien
   ('Kabul',                'AFG',  4600000,  34.53,   69.17, 1),
-  ('Eriwan',               'ARM',  1090000,  40.18,   44.51, 1),
+  ('Jerewan',              'ARM',  1090000,  40.18,   44.51, 1),
   ('Baku',                 'AZE',  2300000,  40.41,   49.87, 1),
   ('Manama',               'BHR',   200000,  26.23,   50.59, 1),
   ('Dhaka',                'BGD', 10300000,  23.81,   90.41, 1),

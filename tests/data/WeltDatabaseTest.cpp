@@ -1,0 +1,521 @@
+// The sample database: rebuilt from data/welt.sql through the engine the
+// program loads, then checked for the faults a class would meet first: a
+// broken load, dangling keys, one-sided borders, missing capitals, values the
+// grid would cut or wrap, and worksheet counts that do not match.
+
+#include "SQLiteLibrary.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh folder under the system's temporary directory, removed with the object.
+class TempDir {
+public:
+  TempDir() {
+    std::random_device rd;
+    FPath = fs::temp_directory_path() / ("quorvel-welt-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(FPath);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(FPath, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string File(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+  fs::path FPath;
+};
+
+using Row = std::vector<std::optional<std::string>>;
+
+std::string Show(const std::vector<Row>& rows) {
+  std::string out;
+  for (const Row& row : rows) {
+    out += "\n  (";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += row[i] ? *row[i] : "NULL";
+    }
+    out += ")";
+  }
+  return out;
+}
+
+struct QueryResult {
+  std::vector<Row> rows;
+  std::string error;       // the engine's message; empty on success
+  bool extraStatement = false;  // something other than blanks and comments follows the first statement
+};
+
+// One engine connection. Failures come back as the engine's text, so that a
+// test can say which case failed instead of stopping at the first one.
+class Database {
+public:
+  Database(const SQLiteApi& api, const std::string& path) : FApi(api) {
+    if (FApi.open(path.c_str(), &FDb) != SQLITE_OK) FOpenError = FDb ? FApi.errmsg(FDb) : "out of memory";
+  }
+  ~Database() {
+    if (FDb != nullptr) FApi.close(FDb);
+  }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& OpenError() const { return FOpenError; }
+
+  // Runs every statement of `sql`; returns the engine's message, empty on success.
+  std::string Exec(const std::string& sql) {
+    if (!FOpenError.empty()) return FOpenError;
+    char* message = nullptr;
+    if (FApi.exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+    std::string text = message != nullptr ? message : FApi.errmsg(FDb);
+    FApi.free(message);
+    return text.empty() ? "unknown error" : text;
+  }
+
+  // Runs the first statement of `sql` and returns every row as text.
+  QueryResult Query(const std::string& sql) {
+    QueryResult result;
+    if (!FOpenError.empty()) {
+      result.error = FOpenError;
+      return result;
+    }
+    Statement stmt(FApi);
+    const char* tail = nullptr;
+    if (FApi.prepare(FDb, sql.c_str(), -1, &stmt.handle, &tail) != SQLITE_OK) {
+      result.error = FApi.errmsg(FDb);
+      return result;
+    }
+    if (stmt.handle == nullptr) {
+      result.error = "no statement";
+      return result;
+    }
+    if (tail != nullptr && *tail != '\0') {
+      Statement next(FApi);
+      const char* ignored = nullptr;
+      result.extraStatement = FApi.prepare(FDb, tail, -1, &next.handle, &ignored) != SQLITE_OK ||
+                              next.handle != nullptr;
+    }
+    const int columns = FApi.column_count(stmt.handle);
+    int rc;
+    while ((rc = FApi.step(stmt.handle)) == SQLITE_ROW) {
+      Row row;
+      for (int i = 0; i < columns; ++i) {
+        if (FApi.column_type(stmt.handle, i) == SQLITE_NULL) {
+          row.emplace_back();
+        } else {
+          const auto* text = FApi.column_text(stmt.handle, i);
+          row.emplace_back(std::string(reinterpret_cast<const char*>(text),
+                                       static_cast<std::size_t>(FApi.column_bytes(stmt.handle, i))));
+        }
+      }
+      result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) result.error = FApi.errmsg(FDb);
+    return result;
+  }
+
+  // The single value of a query that yields one row and one column.
+  std::string Value(const std::string& sql) {
+    QueryResult r = Query(sql);
+    if (!r.error.empty()) return "error: " + r.error;
+    if (r.rows.size() != 1 || r.rows[0].size() != 1 || !r.rows[0][0]) return "not one value:" + Show(r.rows);
+    return *r.rows[0][0];
+  }
+
+  std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> values;
+    for (const Row& row : Query(sql).rows) values.push_back(row.at(0).value_or(""));
+    return values;
+  }
+
+private:
+  struct Statement {
+    explicit Statement(const SQLiteApi& a) : api(a) {}
+    ~Statement() {
+      if (handle != nullptr) api.finalize(handle);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    const SQLiteApi& api;
+    sqlite3_stmt* handle = nullptr;
+  };
+
+  const SQLiteApi& FApi;
+  sqlite3* FDb = nullptr;
+  std::string FOpenError;
+};
+
+// Loads the SQL source into a new database file at `path`; returns the
+// engine's message, empty on success.
+std::string BuildFromSource(const SQLiteApi& api, const std::string& path) {
+  const std::string sql = ReadFile(QUORVEL_WELT_SQL);
+  if (sql.empty()) return std::string("cannot read ") + QUORVEL_WELT_SQL;
+  std::error_code ec;
+  fs::remove(path, ec);
+  Database db(api, path);
+  const std::string error = db.Exec(sql);
+  return error.empty() ? error : "welt.sql: " + error;
+}
+
+// The database rebuilt once for the whole run, shared by every test that only reads.
+class Sample : public ::testing::Environment {
+public:
+  void SetUp() override {
+    FApi = &SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+    FDir = std::make_unique<TempDir>();
+    FLoadError = BuildFromSource(*FApi, FDir->File("welt.sdb"));
+    FDb = std::make_unique<Database>(*FApi, FDir->File("welt.sdb"));
+  }
+  void TearDown() override {
+    FDb.reset();
+    FDir.reset();
+    if (FApi != nullptr) SQLiteLibrary::Release();
+    FApi = nullptr;
+  }
+
+  const SQLiteApi& Api() const { return *FApi; }
+  Database& Db() const { return *FDb; }
+  const std::string& LoadError() const { return FLoadError; }
+
+  std::vector<std::string> Tables() const {
+    return FDb->Column(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name");
+  }
+
+private:
+  const SQLiteApi* FApi = nullptr;
+  std::unique_ptr<TempDir> FDir;
+  std::unique_ptr<Database> FDb;
+  std::string FLoadError;
+};
+
+Sample* const TheSample = static_cast<Sample*>(::testing::AddGlobalTestEnvironment(new Sample));
+
+class WeltDatabase : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_EQ(TheSample->LoadError(), "") << "the source does not load"; }
+  Database& Db() { return TheSample->Db(); }
+};
+
+TEST_F(WeltDatabase, IsIntactAndEveryForeignKeyResolves) {
+  EXPECT_EQ(Db().Value("PRAGMA integrity_check"), "ok");
+  QueryResult dangling = Db().Query("PRAGMA foreign_key_check");
+  EXPECT_EQ(dangling.error, "");
+  EXPECT_TRUE(dangling.rows.empty()) << "table, rowid, parent, key:" << Show(dangling.rows);
+  // Without declared keys the check above would be empty for nothing.
+  for (const char* table : {"land", "stadt", "grenze", "sprache", "fluss_land"}) {
+    EXPECT_FALSE(Db().Query(std::string("PRAGMA foreign_key_list(") + table + ")").rows.empty()) << table;
+  }
+}
+
+// A query that lists whatever breaks the rule; it must find nothing.
+struct Rule {
+  const char* name;
+  const char* violations;
+};
+
+void PrintTo(const Rule& rule, std::ostream* os) { *os << rule.name; }
+
+class DataRule : public WeltDatabase, public ::testing::WithParamInterface<Rule> {};
+
+TEST_P(DataRule, HasNoViolations) {
+  QueryResult r = Db().Query(GetParam().violations);
+  ASSERT_EQ(r.error, "") << GetParam().violations;
+  EXPECT_TRUE(r.rows.empty()) << GetParam().violations << Show(r.rows);
+}
+
+const Rule kRules[] = {
+    {"AboutEverySovereignState", "SELECT COUNT(*) FROM land HAVING COUNT(*) NOT BETWEEN 193 AND 197"},
+    {"EveryBorderHasItsReverse",
+     "SELECT g.land, g.nachbar FROM grenze g WHERE NOT EXISTS "
+     "(SELECT 1 FROM grenze r WHERE r.land = g.nachbar AND r.nachbar = g.land)"},
+    {"EveryCapitalIsAFlaggedCityOfItsCountry",
+     "SELECT code, hauptstadt FROM land l WHERE NOT EXISTS "
+     "(SELECT 1 FROM stadt s WHERE s.land = l.code AND s.name = l.hauptstadt AND s.hauptstadt = 1)"},
+    {"OnlyTheCapitalIsFlagged",
+     "SELECT s.land, s.name FROM stadt s JOIN land l ON l.code = s.land "
+     "WHERE s.hauptstadt = 1 AND s.name <> l.hauptstadt"},
+    {"NoCityTwiceInOneCountry", "SELECT land, name FROM stadt GROUP BY land, name HAVING COUNT(*) > 1"},
+    {"EveryStateHasAnOfficialLanguage",
+     "SELECT code FROM land WHERE code NOT IN (SELECT land FROM sprache WHERE amtlich = 1)"},
+    {"EveryRiverCrossesAState", "SELECT name FROM fluss WHERE id NOT IN (SELECT fluss FROM fluss_land)"},
+    {"CoordinatesOnTheGlobe",
+     "SELECT name, breite, laenge FROM stadt WHERE breite NOT BETWEEN -90 AND 90 "
+     "OR laenge NOT BETWEEN -180 AND 180"},
+    {"PositiveFigures",
+     "SELECT 'land', code FROM land WHERE flaeche <= 0 OR einwohner <= 0 "
+     "UNION ALL SELECT 'stadt', name FROM stadt WHERE einwohner <= 0 "
+     "UNION ALL SELECT 'fluss', name FROM fluss WHERE laenge <= 0 "
+     "UNION ALL SELECT 'kontinent', name FROM kontinent WHERE flaeche <= 0"},
+    // A digit too many or too few shows up as an impossible density or total.
+    {"PlausibleDensity", "SELECT name, einwohner / flaeche FROM land WHERE einwohner / flaeche > 25000"},
+    {"WorldPopulationAroundEightBillion",
+     "SELECT SUM(einwohner) FROM land HAVING SUM(einwohner) NOT BETWEEN 7500000000 AND 8500000000"},
+    {"NoCityLargerThanItsCountry",
+     "SELECT s.name FROM stadt s JOIN land l ON s.land = l.code WHERE s.einwohner > l.einwohner"},
+    {"IndependenceNotInTheFuture", "SELECT code FROM land WHERE unabhaengigkeit > '2023-12-31'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Welt, DataRule, ::testing::ValuesIn(kRules),
+                         [](const ::testing::TestParamInfo<Rule>& p) { return std::string(p.param.name); });
+
+// Public facts that a lost row or a forgotten border would change.
+struct Fact {
+  const char* name;
+  const char* query;
+  const char* expected;
+};
+
+void PrintTo(const Fact& fact, std::ostream* os) { *os << fact.name; }
+
+class KnownFact : public WeltDatabase, public ::testing::WithParamInterface<Fact> {};
+
+TEST_P(KnownFact, Holds) { EXPECT_EQ(Db().Value(GetParam().query), GetParam().expected) << GetParam().query; }
+
+const Fact kFacts[] = {
+    {"EuropeanUnionHas27Members", "SELECT COUNT(*) FROM land WHERE eu = 1", "27"},
+    {"AfricaHas54States", "SELECT COUNT(*) FROM land WHERE kontinent = 'Afrika'", "54"},
+    {"SouthAmericaHas12States", "SELECT COUNT(*) FROM land WHERE kontinent = 'Südamerika'", "12"},
+    {"AntarcticaHasNoState", "SELECT COUNT(*) FROM land WHERE kontinent = 'Antarktika'", "0"},
+    {"GermanyHas9Neighbours", "SELECT COUNT(*) FROM grenze WHERE land = 'DEU'", "9"},
+    {"ChinaHas14Neighbours", "SELECT COUNT(*) FROM grenze WHERE land = 'CHN'", "14"},
+    {"BrazilBordersAllButTwoOfSouthAmerica",
+     "SELECT group_concat(code) FROM (SELECT code FROM land WHERE kontinent = 'Südamerika' AND code <> 'BRA' "
+     "AND code NOT IN (SELECT nachbar FROM grenze WHERE land = 'BRA') ORDER BY code)",
+     "CHL,ECU"},
+    {"DanubeFlowsThrough10States",
+     "SELECT COUNT(*) FROM fluss_land JOIN fluss ON fluss.id = fluss_land.fluss WHERE fluss.name = 'Donau'", "10"},
+    {"SwitzerlandHas4OfficialLanguages", "SELECT COUNT(*) FROM sprache WHERE land = 'CHE' AND amtlich = 1", "4"},
+    {"IndependenceYearOfAfrica",
+     "SELECT COUNT(*) FROM land WHERE kontinent = 'Afrika' AND unabhaengigkeit LIKE '1960-%'", "17"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Welt, KnownFact, ::testing::ValuesIn(kFacts),
+                         [](const ::testing::TestParamInfo<Fact>& p) { return std::string(p.param.name); });
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The grid shows a column by its declared type: VARCHAR(n) as text cut after
+// n bytes, INTEGER as 32 bits that wrap, TEXT only as "(MEMO)". Each declared
+// type that may occur, with a query for the values the grid would show wrongly.
+std::optional<std::string> MisshownValues(const std::string& table, const std::string& column,
+                                          const std::string& declared) {
+  static const std::regex varchar(R"(VARCHAR\((\d+)\))", std::regex::icase);
+  const std::string c = Quoted(column);
+  std::string bad;
+  std::smatch m;
+  if (std::regex_match(declared, m, varchar)) {
+    bad = "typeof(" + c + ") <> 'text' OR length(CAST(" + c + " AS BLOB)) > " + m[1].str();
+  } else if (declared == "INTEGER") {
+    bad = "typeof(" + c + ") <> 'integer' OR " + c + " NOT BETWEEN -2147483648 AND 2147483647";
+  } else if (declared == "BIGINT") {
+    bad = "typeof(" + c + ") <> 'integer'";
+  } else if (declared == "REAL") {
+    bad = "typeof(" + c + ") <> 'real'";
+  } else if (declared == "BOOLEAN") {
+    bad = "typeof(" + c + ") <> 'integer' OR " + c + " NOT IN (0, 1)";
+  } else if (declared == "DATE") {
+    // date() alone lets 30 February through; the round trip over the day number does not.
+    bad = "typeof(" + c + ") <> 'text' OR date(julianday(" + c + ")) IS NOT " + c;
+  } else {
+    return std::nullopt;
+  }
+  return "SELECT " + c + " FROM " + Quoted(table) + " WHERE " + c + " IS NOT NULL AND (" + bad + ") LIMIT 5";
+}
+
+TEST_F(WeltDatabase, EveryValueShowsUncutInItsGridColumn) {
+  const std::vector<std::string> tables = TheSample->Tables();
+  ASSERT_FALSE(tables.empty());
+  for (const std::string& table : tables) {
+    for (const Row& info : Db().Query("PRAGMA table_info(" + Quoted(table) + ")").rows) {
+      const std::string column = info.at(1).value_or("");
+      const std::string declared = info.at(2).value_or("");
+      const std::string where = table + "." + column + " " + declared;
+      const std::optional<std::string> query = MisshownValues(table, column, declared);
+      if (!query) {
+        ADD_FAILURE() << where << ": a declared type the grid does not show as intended";
+        continue;
+      }
+      QueryResult r = Db().Query(*query);
+      EXPECT_EQ(r.error, "") << *query;
+      EXPECT_TRUE(r.rows.empty()) << where << ":" << Show(r.rows);
+    }
+  }
+}
+
+// A plain SELECT on a table makes the program ask the engine for the table's
+// columns and indexes by these statements; each must work on every table.
+TEST_F(WeltDatabase, KeyLookupWorksOnEveryTable) {
+  for (const std::string& table : TheSample->Tables()) {
+    EXPECT_EQ(Db().Exec("PRAGMA table_info(" + table + ");"), "") << table;
+    EXPECT_EQ(Db().Exec("PRAGMA index_list(" + table + ");"), "") << table;
+    for (const Row& index : Db().Query("PRAGMA index_list(" + table + ")").rows) {
+      EXPECT_EQ(Db().Exec("PRAGMA index_info(" + index.at(1).value_or("") + ");"), "") << table;
+    }
+    bool hasKey = false;
+    for (const Row& info : Db().Query("PRAGMA table_info(" + table + ")").rows) hasKey |= info.at(5) != "0";
+    EXPECT_TRUE(hasKey) << table << " has no primary key";
+    EXPECT_EQ(Db().Query("SELECT * FROM " + table).error, "") << table;
+  }
+}
+
+// Exercise number -> text under it (the expected count line, or a solution).
+struct Exercises {
+  std::map<int, std::string> entries;
+  std::vector<std::string> problems;
+};
+
+Exercises ParseWorksheet(const std::string& text) {
+  static const std::regex heading(R"(^#+\s*Aufgabe\s+(\d+)\s*$)");
+  static const std::regex expected(R"(^Erwartet:\s*(\d+)\s+(Datensatz|Datensätze)\s*$)");
+  Exercises out;
+  std::istringstream lines(text);
+  std::string line;
+  int current = 0;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::regex_match(line, m, heading)) {
+      current = std::stoi(m[1].str());
+      if (out.entries.count(current) != 0) out.problems.push_back("Aufgabe " + m[1].str() + " twice");
+      out.entries[current];
+    } else if (std::regex_match(line, m, expected)) {
+      if (current == 0 || !out.entries[current].empty()) {
+        out.problems.push_back("stray line: " + line);
+      } else {
+        out.entries[current] = m[1].str();
+      }
+    }
+  }
+  for (const auto& [number, count] : out.entries) {
+    if (count.empty()) out.problems.push_back("Aufgabe " + std::to_string(number) + " states no count");
+  }
+  return out;
+}
+
+Exercises ParseSolutions(const std::string& text) {
+  static const std::regex marker(R"(^--\s*Aufgabe\s+(\d+)\s*$)");
+  Exercises out;
+  std::istringstream lines(text);
+  std::string line;
+  int current = 0;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::regex_match(line, m, marker)) {
+      current = std::stoi(m[1].str());
+      if (out.entries.count(current) != 0) out.problems.push_back("Aufgabe " + m[1].str() + " twice");
+      out.entries[current];
+    } else if (current != 0) {
+      out.entries[current] += line + "\n";
+    }
+  }
+  return out;
+}
+
+TEST(Worksheet, ParsersFindNumbersCountsAndQueries) {
+  const Exercises sheet = ParseWorksheet(
+      "# Blatt\n### Aufgabe 1\nText\n\nErwartet: 195 Datensätze\r\n## Aufgabe 2\nErwartet: 1 Datensatz\n"
+      "### Aufgabe 3\nohne Zahl\nErwartet: viele Datensätze\n");
+  EXPECT_EQ(sheet.entries, (std::map<int, std::string>{{1, "195"}, {2, "1"}, {3, ""}}));
+  EXPECT_EQ(sheet.problems, std::vector<std::string>{"Aufgabe 3 states no count"});
+
+  const Exercises solutions = ParseSolutions("-- Kopf\nSELECT 0;\n-- Aufgabe 1\nSELECT 1;\n-- Aufgabe 2\n-- Hinweis\nSELECT\n  2;\n");
+  EXPECT_EQ(solutions.entries,
+            (std::map<int, std::string>{{1, "SELECT 1;\n"}, {2, "-- Hinweis\nSELECT\n  2;\n"}}));
+  EXPECT_TRUE(solutions.problems.empty());
+}
+
+TEST_F(WeltDatabase, EveryWorksheetSolutionReturnsTheStatedRowCount) {
+  const Exercises sheet = ParseWorksheet(ReadFile(QUORVEL_WORKSHEET));
+  const Exercises solutions = ParseSolutions(ReadFile(QUORVEL_WORKSHEET_SOLUTIONS));
+  EXPECT_EQ(sheet.problems, std::vector<std::string>{});
+  EXPECT_EQ(solutions.problems, std::vector<std::string>{});
+  ASSERT_FALSE(sheet.entries.empty()) << "no exercise found in " << QUORVEL_WORKSHEET;
+
+  int expectedNumber = 1;
+  for (const auto& [number, count] : sheet.entries) {
+    EXPECT_EQ(number, expectedNumber++) << "exercises are not numbered 1, 2, 3, ...";
+    const auto solution = solutions.entries.find(number);
+    if (solution == solutions.entries.end()) {
+      ADD_FAILURE() << "Aufgabe " << number << " has no solution";
+      continue;
+    }
+    QueryResult r = Db().Query(solution->second);
+    if (!r.error.empty()) {
+      ADD_FAILURE() << "Aufgabe " << number << ": " << r.error;
+      continue;
+    }
+    // The program carries out only the first statement of a text.
+    EXPECT_FALSE(r.extraStatement) << "Aufgabe " << number << " holds more than one statement";
+    EXPECT_EQ(std::to_string(r.rows.size()), count)
+        << "Aufgabe " << number << ": the worksheet expects " << count << ", the solution returns "
+        << r.rows.size();
+  }
+  for (const auto& [number, text] : solutions.entries) {
+    EXPECT_EQ(sheet.entries.count(number), 1u) << "solution for Aufgabe " << number << " has no exercise";
+  }
+}
+
+// The build turns the same source into build/data/welt.sdb with the sqlite3
+// shell; it must hold exactly what the source says.
+TEST_F(WeltDatabase, BuiltSampleHoldsWhatTheSourceSays) {
+  ASSERT_TRUE(fs::exists(QUORVEL_WELT_SDB)) << QUORVEL_WELT_SDB << " was not built";
+  ASSERT_EQ(Db().Exec(std::string("ATTACH DATABASE '") + QUORVEL_WELT_SDB + "' AS built"), "");
+  EXPECT_EQ(Db().Value("SELECT COUNT(*) FROM (SELECT type, name, sql FROM main.sqlite_master "
+                       "EXCEPT SELECT type, name, sql FROM built.sqlite_master)"),
+            "0");
+  EXPECT_EQ(Db().Value("SELECT COUNT(*) FROM built.sqlite_master"), Db().Value("SELECT COUNT(*) FROM main.sqlite_master"));
+  for (const std::string& table : TheSample->Tables()) {
+    EXPECT_EQ(Db().Value("SELECT COUNT(*) FROM built." + table), Db().Value("SELECT COUNT(*) FROM main." + table))
+        << table;
+    EXPECT_EQ(Db().Value("SELECT COUNT(*) FROM (SELECT * FROM main." + table + " EXCEPT SELECT * FROM built." +
+                         table + ")"),
+              "0")
+        << table << " differs from the source";
+  }
+  EXPECT_EQ(Db().Exec("DETACH DATABASE built"), "");
+}
+
+TEST(WeltSource, BuildsTheSameBytesEachTime) {
+  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  TempDir dir;
+  const std::string first = dir.File("a.sdb");
+  const std::string second = dir.File("b.sdb");
+  EXPECT_EQ(BuildFromSource(api, first), "");
+  EXPECT_EQ(BuildFromSource(api, second), "");
+  SQLiteLibrary::Release();
+  const std::string bytes = ReadFile(first);
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_TRUE(bytes == ReadFile(second)) << "two builds from welt.sql differ";
+}
+
+}  // namespace
