@@ -3,7 +3,13 @@
 // broken load, dangling keys, one-sided borders, missing capitals, values the
 // grid would cut or wrap, and worksheet counts that do not match.
 
+#include "Exception.h"
+#include "FieldTypes.h"
 #include "SQLiteLibrary.h"
+#include "TField.h"
+#include "TSQLQuery.h"
+#include "TSQLTransaction.h"
+#include "TSQLite3Connection.h"
 
 #include <sqlite3.h>
 
@@ -191,8 +197,9 @@ public:
   void SetUp() override {
     FApi = &SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
     FDir = std::make_unique<TempDir>();
-    FLoadError = BuildFromSource(*FApi, FDir->File("welt.sdb"));
-    FDb = std::make_unique<Database>(*FApi, FDir->File("welt.sdb"));
+    FPath = FDir->File("welt.sdb");
+    FLoadError = BuildFromSource(*FApi, FPath);
+    FDb = std::make_unique<Database>(*FApi, FPath);
   }
   void TearDown() override {
     FDb.reset();
@@ -204,6 +211,7 @@ public:
   const SQLiteApi& Api() const { return *FApi; }
   Database& Db() const { return *FDb; }
   const std::string& LoadError() const { return FLoadError; }
+  const std::string& Path() const { return FPath; }
 
   std::vector<std::string> Tables() const {
     return FDb->Column(
@@ -214,6 +222,7 @@ private:
   const SQLiteApi* FApi = nullptr;
   std::unique_ptr<TempDir> FDir;
   std::unique_ptr<Database> FDb;
+  std::string FPath;
   std::string FLoadError;
 };
 
@@ -223,6 +232,7 @@ class WeltDatabase : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_EQ(TheSample->LoadError(), "") << "the source does not load"; }
   Database& Db() { return TheSample->Db(); }
+  const std::string& Path() { return TheSample->Path(); }
 };
 
 TEST_F(WeltDatabase, IsIntactAndEveryForeignKeyResolves) {
@@ -483,6 +493,50 @@ TEST_F(WeltDatabase, EveryWorksheetSolutionReturnsTheStatedRowCount) {
   for (const auto& [number, text] : solutions.entries) {
     EXPECT_EQ(sheet.entries.count(number), 1u) << "solution for Aufgabe " << number << " has no exercise";
   }
+}
+
+// What a pupil meets: the program's own data layer, wired as the main window
+// wires it, opens every table and every worksheet solution with the key
+// lookup and the value conversions, and counts what the engine counts.
+TEST_F(WeltDatabase, TheProgramOpensEveryTableAndSolution) {
+  TSQLite3Connection DBConnection;
+  TSQLTransaction SQLTransaction1;
+  TSQLQuery SQLQuery1;
+  DBConnection.SetDatabaseName(Path());
+  DBConnection.SetTransaction(&SQLTransaction1);
+  SQLTransaction1.SetDatabase(&DBConnection);
+  SQLTransaction1.SetAction(caNone);
+  SQLQuery1.SetDatabase(&DBConnection);
+  SQLQuery1.SetTransaction(&SQLTransaction1);
+
+  // Opens `sql`, moves to the last row and returns the row count, or the failure.
+  auto countRows = [&SQLQuery1](const std::string& sql) -> std::string {
+    SQLQuery1.Close();
+    SQLQuery1.SetSQL(sql);
+    try {
+      SQLQuery1.Open();
+      SQLQuery1.Last();
+      return std::to_string(SQLQuery1.RecNo());
+    } catch (const Exception& e) {
+      return "failed: " + e.Message();
+    }
+  };
+
+  for (const std::string& table : TheSample->Tables()) {
+    const std::string sql = "SELECT * FROM " + table;
+    EXPECT_EQ(countRows(sql), Db().Value("SELECT COUNT(*) FROM " + table)) << sql;
+    for (int i = 0; SQLQuery1.Active() && i < SQLQuery1.FieldCount(); ++i) {
+      const TField& field = SQLQuery1.Fields(i);
+      EXPECT_TRUE(field.DataType() != ftMemo && field.DataType() != ftWideMemo && field.DataType() != ftBlob)
+          << table << "." << field.FieldName() << " would show no values in the grid";
+    }
+  }
+  const Exercises solutions = ParseSolutions(ReadFile(QUORVEL_WORKSHEET_SOLUTIONS));
+  ASSERT_FALSE(solutions.entries.empty());
+  for (const auto& [number, sql] : solutions.entries) {
+    EXPECT_EQ(countRows(sql), std::to_string(Db().Query(sql).rows.size())) << "Aufgabe " << number;
+  }
+  SQLQuery1.Close();
 }
 
 // The build turns the same source into build/data/welt.sdb with the sqlite3
