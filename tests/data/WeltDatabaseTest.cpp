@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,7 +22,6 @@
 #include <optional>
 #include <random>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,7 +193,12 @@ std::string BuildFromSource(const SQLiteApi& api, const std::string& path) {
 class Sample : public ::testing::Environment {
 public:
   void SetUp() override {
-    FApi = &SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+    try {
+      FApi = &SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+    } catch (const Exception& e) {
+      FLoadError = e.Message();
+      return;
+    }
     FDir = std::make_unique<TempDir>();
     FPath = FDir->File("welt.sdb");
     FLoadError = BuildFromSource(*FApi, FPath);
@@ -208,7 +211,6 @@ public:
     FApi = nullptr;
   }
 
-  const SQLiteApi& Api() const { return *FApi; }
   Database& Db() const { return *FDb; }
   const std::string& LoadError() const { return FLoadError; }
   const std::string& Path() const { return FPath; }
