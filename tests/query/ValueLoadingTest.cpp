@@ -276,8 +276,11 @@ TEST(LoadEdgeCases, WideRowsKeepEveryColumnAndNull) {
     for (int c = 0; c < kColumns; ++c) {
       const TFieldValue v = q.ValueAt(row, c);
       ASSERT_EQ(v.IsNull, c % 3 == 0) << row << ' ' << c;
-      if (c % 3 == 1) ASSERT_EQ(v.Int, std::int64_t{x} * c);
-      if (c % 3 == 2) ASSERT_EQ(v.Bytes, "t" + std::to_string(x + c));
+      if (c % 3 == 1) {
+        ASSERT_EQ(v.Int, std::int64_t{x} * c);
+      } else if (c % 3 == 2) {
+        ASSERT_EQ(v.Bytes, "t" + std::to_string(x + c));
+      }
     }
   }
 }
