@@ -61,8 +61,6 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   titles->setStretchLastSection(false);
   titles->setMinimumSectionSize(4);
   titles->setDefaultSectionSize(GridRules::kEmptyColumnWidth);
-  titles->setBackgroundRole(QPalette::Base);
-  titles->viewport()->setBackgroundRole(QPalette::Base);
   connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int) {
     if (!FApplyingWidths) FUserSized.insert(logical);
   });
@@ -73,8 +71,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   indicator->setHighlightSections(false);
   indicator->setMinimumSectionSize(1);
   indicator->setSectionResizeMode(QHeaderView::Fixed);
-  indicator->setBackgroundRole(QPalette::Base);
-  indicator->viewport()->setBackgroundRole(QPalette::Base);
+
+  ApplyHeaderPalettes();
 
   // The corner above the indicator is a fixed cell like the others.
   for (QAbstractButton* b : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
@@ -135,6 +133,16 @@ bool TDBGrid::ShowsFocusFrame() const {
 }
 
 bool TDBGrid::HasWindowHandle() const { return testAttribute(Qt::WA_WState_Created); }
+
+void TDBGrid::ApplyHeaderPalettes() {
+  // The style paints a header's area beyond its last section in the Window
+  // role; beyond the cells the grid shows its clWindow colour throughout.
+  for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, GridColors::Window(p));
+    header->setPalette(p);
+  }
+}
 
 void TDBGrid::ApplyRowHeight() {
   const int height = RowHeight();
@@ -420,6 +428,7 @@ void TDBGrid::showEvent(QShowEvent* event) {
 
 void TDBGrid::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) ApplyHeaderPalettes();
   if (event->type() == QEvent::FontChange) {
     ApplyRowHeight();
     ApplyColumnWidths();

@@ -75,6 +75,7 @@ private:
   void FollowDataSet();
 
   bool HasWindowHandle() const;
+  void ApplyHeaderPalettes();
   void ApplyRowHeight();
   void ApplyColumnWidths();
   void SyncCurrent();

@@ -131,6 +131,7 @@ private slots:
   void clipboard();
   void countRefreshesOnce();
   void movesFetchUnfetchedRows();
+  void fieldsRemadeWhileSuspended();
   void keys_data();
   void keys();
   void wheelOneRowPerNotch_data();
@@ -380,6 +381,35 @@ void ResultViewTest::movesFetchUnfetchedRows() {
   QTest::keyClick(v.grid, Qt::Key_End, Qt::ControlModifier);
   QCOMPARE(v.grid->model()->rowCount(), 200);
   QCOMPARE(Cell(*v.grid, 199, 2), QStringLiteral("r200"));
+}
+
+void ResultViewTest::fieldsRemadeWhileSuspended() {
+  View v;
+  QVERIFY(v.Show());
+  v.data.Run(Numbers(40));
+  TSQLQuery& q = v.data.SQLQuery1;
+  // Closed and opened again with fewer fields and rows while the grid still
+  // shows the old shape: painting then must read nothing that is gone.
+  q.DisableControls();
+  q.Close();
+  q.SetSQL("SELECT 'neu' AS only");
+  q.Open();
+  QCOMPARE(v.grid->model()->columnCount(), 3);
+  v.grid->viewport()->grab();
+  QCOMPARE(Cell(*v.grid, 5, 2), QString());
+  QCOMPARE(Cell(*v.grid, 0, 1), QString());
+  q.EnableControls();
+  QCOMPARE(Titles(*v.grid), QStringList{"only"});
+  QCOMPARE(v.grid->model()->rowCount(), 1);
+  QCOMPARE(Cell(*v.grid, 0, 0), QStringLiteral("neu"));
+  QVERIFY(v.grid->IsCurrentRow(0));
+
+  // Closed while suspended: the resume tells of the state change.
+  q.DisableControls();
+  q.Close();
+  v.grid->viewport()->grab();
+  q.EnableControls();
+  CheckClosedShape(v);
 }
 
 void ResultViewTest::keys_data() {

@@ -1,0 +1,164 @@
+// The result grid over a small and a huge result: opening with the count,
+// repainting at the top and far down, moving by keys and jumps. Prints the
+// figures and the ratios huge / small; a grid that reads rows on demand keeps
+// every ratio but the opening's near 1.
+//
+//   grid_bench [rows]    (default 1000000; runs offscreen)
+
+#include "TDBGrid.h"
+#include "TDataSource.h"
+#include "TSQLQuery.h"
+#include "TSQLTransaction.h"
+#include "TSQLite3Connection.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Data {
+  Data() {
+    DBConnection.SetDatabaseName(":memory:");
+    DBConnection.SetTransaction(&SQLTransaction1);
+    SQLTransaction1.SetDatabase(&DBConnection);
+    SQLQuery1.SetDatabase(&DBConnection);
+    SQLQuery1.SetTransaction(&SQLTransaction1);
+    Datasource1.SetDataSet(&SQLQuery1);
+  }
+  ~Data() { Datasource1.SetDataSet(nullptr); }
+  TSQLite3Connection DBConnection;
+  TSQLTransaction SQLTransaction1;
+  TSQLQuery SQLQuery1;
+  TDataSource Datasource1;
+};
+
+std::string Rows(long rows) {
+  return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<" + std::to_string(rows) +
+         ") SELECT x, 'Zeile ' || x AS text, x * 0.5 AS half, x % 2 = 0 AS even FROM c";
+}
+
+// Resident memory in kB.
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4;
+}
+
+// Opening as the run command does it: open, count with the controls suspended.
+void Run(TSQLQuery& q, const std::string& sql) {
+  q.Close();
+  q.SetSQL(sql);
+  q.Open();
+  q.DisableControls();
+  q.Last();
+  q.First();
+  q.EnableControls();
+}
+
+struct Figures {
+  double runMs = 0, runBareMs = 0, bindMs = 0, paintTopMs = 0, paintFarMs = 0, keyMs = 0, jumpMs = 0;
+  long gridKb = 0;
+};
+
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double PerRepaint(TDBGrid& grid, int times) {
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < times; ++i) grid.viewport()->grab();
+  return double(t.nsecsElapsed()) / 1e6 / times;
+}
+
+Figures Measure(long rows) {
+  Figures f;
+  const std::string sql = Rows(rows);
+  Data data;
+  TDBGrid grid;
+  grid.resize(635, 272);
+  grid.show();
+  QCoreApplication::processEvents();
+  QElapsedTimer t;
+
+  // The same run without and with the grid bound, best of three each (the
+  // first runs also pay for the allocator's first growth).
+  f.runBareMs = f.runMs = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    t.start();
+    Run(data.SQLQuery1, sql);
+    f.runBareMs = std::min(f.runBareMs, Ms(t));
+  }
+  grid.SetDataSource(&data.Datasource1);
+  for (int i = 0; i < 3; ++i) {
+    t.start();
+    Run(data.SQLQuery1, sql);
+    QCoreApplication::processEvents();
+    f.runMs = std::min(f.runMs, Ms(t));
+  }
+
+  // What the grid itself holds and costs: binding it to the open, counted
+  // result builds its model and columns.
+  grid.SetDataSource(nullptr);
+  QCoreApplication::processEvents();
+  const long before = ResidentKb();
+  t.start();
+  grid.SetDataSource(&data.Datasource1);
+  QCoreApplication::processEvents();
+  f.bindMs = Ms(t);
+  f.gridKb = ResidentKb() - before;
+
+  f.paintTopMs = PerRepaint(grid, 50);
+  grid.RowScrollBar()->setValue(static_cast<int>(rows * 9 / 10));  // as a released thumb
+  f.paintFarMs = PerRepaint(grid, 50);
+
+  const int keys = 200;
+  t.restart();
+  for (int i = 0; i < keys; ++i) {
+    QKeyEvent down(QEvent::KeyPress, i % 2 ? Qt::Key_Down : Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &down);
+    grid.viewport()->grab();
+  }
+  f.keyMs = double(t.nsecsElapsed()) / 1e6 / keys;
+
+  const int jumps = 50;
+  t.restart();
+  for (int i = 0; i < jumps; ++i) {
+    if (i % 2) data.SQLQuery1.First(); else data.SQLQuery1.Last();
+    grid.viewport()->grab();
+  }
+  f.jumpMs = double(t.nsecsElapsed()) / 1e6 / jumps;
+  grid.SetDataSource(nullptr);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const long huge = argc > 1 ? std::stol(argv[1]) : 1'000'000;
+  const long small = 100;
+  const Figures s = Measure(small), h = Measure(huge);
+  std::printf("%-34s %14s %14s %10s\n", "", (std::to_string(small) + " rows").c_str(),
+              (std::to_string(huge) + " rows").c_str(), "ratio");
+  const auto line = [](const char* what, double a, double b) {
+    std::printf("%-34s %14.3f %14.3f %10.2f\n", what, a, b, a > 0 ? b / a : 0.0);
+  };
+  line("run with count, no grid (ms)", s.runBareMs, h.runBareMs);
+  line("run with count, grid bound (ms)", s.runMs, h.runMs);
+  line("binding the grid to it (ms)", s.bindMs, h.bindMs);
+  line("repaint at the top (ms)", s.paintTopMs, h.paintTopMs);
+  line("repaint 90% down (ms)", s.paintFarMs, h.paintFarMs);
+  line("key move + repaint (ms)", s.keyMs, h.keyMs);
+  line("First/Last jump + repaint (ms)", s.jumpMs, h.jumpMs);
+  std::printf("%-34s %14ld %14ld\n", "resident growth by binding (kB)", s.gridKb, h.gridKb);
+  return 0;
+}
