@@ -39,7 +39,6 @@ void ResultTableModel::RefreshRows() {
     FRowCount = rows;
     endInsertRows();
   }
-  if (FHasRows) emit dataChanged(index(0, 0), index(FRowCount - 1, std::max(FFieldCount, 1) - 1));
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {

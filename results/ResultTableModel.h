@@ -29,8 +29,10 @@ public:
 
   // Rebuilds the whole shape (open, close, new fields).
   void RefreshLayout();
-  // Takes in rows fetched since the last refresh (appended at the end) and
-  // marks all cells as changed; rebuilds when the shape cannot be extended.
+  // Takes in rows fetched since the last refresh (appended at the end);
+  // rebuilds when the shape cannot be extended. Fetched rows never change
+  // while their fields stay, so nothing else is announced: the view repaints
+  // for the moved current row by itself.
   void RefreshRows();
 
   // True while the model shows fields and at least one row of them.

@@ -103,6 +103,17 @@ void SendWheel(QWidget* target, int deltaY) {
   QApplication::sendEvent(target, &wheel);
 }
 
+// A left-button drag in steps, with the button held in every move event.
+void Drag(QWidget* w, QPoint from, QPoint to, int steps) {
+  QTest::mousePress(w, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= steps; ++i) {
+    const QPointF p = from + (to - from) * i / steps;
+    QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+  QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+
 class PaintCounter : public QObject {
 public:
   int paints = 0;
@@ -139,6 +150,7 @@ private slots:
   void rowScrollBar();
   void paintingByScreenRow();
   void columnsMovedAndResizedUntilClose();
+  void mouse();
   void accessibleTable();
   void navigatorButtons();
   void statusLine();
@@ -354,8 +366,8 @@ void ResultViewTest::countRefreshesOnce() {
   QCOMPARE(Buttons(*v.navigator), QStringLiteral("0011"));
 
   q.EnableControls();
-  QCOMPARE(inserted.count(), 1);
-  QCOMPARE(changed.count(), 1);
+  QCOMPARE(inserted.count(), 1);  // the rows the count fetched, in one piece
+  QCOMPARE(changed.count(), 0);
   QCOMPARE(reset.count(), 0);
   QCOMPARE(model->rowCount(), 1000);
   QVERIFY(v.grid->IsCurrentRow(0));
@@ -634,6 +646,38 @@ void ResultViewTest::columnsMovedAndResizedUntilClose() {
   v.data.Run(Numbers(20));
   QCOMPARE(Titles(*v.grid), (QStringList{"x", "y", "z"}));
   QCOMPARE(v.grid->columnWidth(1), defaultWidth);
+}
+
+void ResultViewTest::mouse() {
+  View v;
+  QVERIFY(v.Show());
+  v.data.Run(Numbers(30));
+  TDBGrid& g = *v.grid;
+  // A click on a cell or on the indicator makes its row current.
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(4, 2)).center());
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 5);
+  QCOMPARE(g.currentIndex().column(), 2);
+  QWidget* indicator = g.verticalHeader()->viewport();
+  QTest::mouseClick(indicator, Qt::LeftButton, {}, QPoint(6, g.rowViewportPosition(2) + 3));
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
+  // A click on a title moves no row.
+  QWidget* titles = g.horizontalHeader()->viewport();
+  QTest::mouseClick(titles, Qt::LeftButton, {}, QPoint(g.columnViewportPosition(1) + 10, 5));
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
+
+  // Dragging a border resizes the column to its left. (The click into the
+  // wide column scrolled it into view; back to the left edge first.)
+  g.horizontalScrollBar()->setValue(0);
+  const int width = g.columnWidth(0);
+  const QPoint border(g.columnViewportPosition(1) - 1, 5);
+  Drag(titles, border, border + QPoint(40, 0), 4);
+  QCOMPARE(g.columnWidth(0), width + 40);
+
+  // Dragging a title moves its column.
+  const QPoint title(g.columnViewportPosition(2) + 10, 5);
+  Drag(titles, title, QPoint(5, 5), 20);
+  QCOMPARE(Titles(g), (QStringList{"z", "x", "y"}));
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
 }
 
 void ResultViewTest::accessibleTable() {
