@@ -46,6 +46,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   setShowGrid(false);  // the delegate draws the 1 px silver lines itself
   setWordWrap(false);
   setCornerButtonEnabled(false);
+  // The rows scroll only to keep the current row in view (EnsureRowVisible);
+  // the view's own scrolling to the current cell would also jump sideways,
+  // back to the left edge of a column wider than the grid, at every move.
+  setAutoScroll(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
@@ -203,11 +207,21 @@ void TDBGrid::SyncCurrent() {
     const int column = old.isValid() ? old.column() : horizontalHeader()->logicalIndex(0);
     const QModelIndex index = FModel->index(row, std::max(column, 0));
     if (index != old) selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
+    EnsureRowVisible(row);
   } else {
     selection->clear();
   }
   FSyncing = was;
+}
+
+void TDBGrid::EnsureRowVisible(int row) {
+  // Per-item scrolling: the hidden bar's value is the top row.
+  QScrollBar* rows = verticalScrollBar();
+  const int visible = VisibleRowCount();
+  if (row < rows->value())
+    rows->setValue(row);
+  else if (row >= rows->value() + visible)
+    rows->setValue(row - visible + 1);
 }
 
 int TDBGrid::ThumbPosition() const {

@@ -79,6 +79,7 @@ private:
   void ApplyRowHeight();
   void ApplyColumnWidths();
   void SyncCurrent();
+  void EnsureRowVisible(int row);
   void SyncRowBar();
   int ThumbPosition() const;
   void FillWindow();

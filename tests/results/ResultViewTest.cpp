@@ -657,6 +657,13 @@ void ResultViewTest::mouse() {
   QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(4, 2)).center());
   QCOMPARE(v.data.SQLQuery1.RecNo(), 5);
   QCOMPARE(g.currentIndex().column(), 2);
+  // Rows move without a jump sideways, also in a column wider than the grid.
+  QCOMPARE(g.horizontalScrollBar()->value(), 0);
+  g.horizontalScrollBar()->setValue(300);
+  QTest::keyClick(&g, Qt::Key_Down);
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 6);
+  QCOMPARE(g.horizontalScrollBar()->value(), 300);
+  g.horizontalScrollBar()->setValue(0);
   QWidget* indicator = g.verticalHeader()->viewport();
   QTest::mouseClick(indicator, Qt::LeftButton, {}, QPoint(6, g.rowViewportPosition(2) + 3));
   QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
@@ -665,9 +672,7 @@ void ResultViewTest::mouse() {
   QTest::mouseClick(titles, Qt::LeftButton, {}, QPoint(g.columnViewportPosition(1) + 10, 5));
   QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
 
-  // Dragging a border resizes the column to its left. (The click into the
-  // wide column scrolled it into view; back to the left edge first.)
-  g.horizontalScrollBar()->setValue(0);
+  // Dragging a border resizes the column to its left.
   const int width = g.columnWidth(0);
   const QPoint border(g.columnViewportPosition(1) - 1, 5);
   Drag(titles, border, border + QPoint(40, 0), 4);
