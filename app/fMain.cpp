@@ -178,6 +178,8 @@ void TForm1::CreateControls(const QJsonObject& d) {
     throw Exception("Window description TFORM1 lacks a control");
   std::sort(tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+  // No control is chosen for the focus: the first in tab order takes it when the window shows.
+  if (!tabOrder.empty()) tabOrder.front().second->setFocus();
 }
 
 void TForm1::CreateComponents(const QJsonObject& d) {

@@ -146,10 +146,12 @@ void MainWindowTest::resize() {
   QFETCH(QSize, client);
   QFETCH(QString, name);
   QFETCH(QRect, rect);
+  FForm->show();
+  QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
   FForm->resize(client);
   auto* w = FForm->findChild<QWidget*>(name);
   QVERIFY(w != nullptr);
-  QCOMPARE(w->geometry(), rect);
+  QTRY_COMPARE(w->geometry(), rect);
   if (name == u"btnCopy" && client.width() < 407)
     QVERIFY(w->geometry().intersects(FForm->btnSQLQuery->geometry()));
 }

@@ -8,6 +8,8 @@
 #include "Exception.h"
 #include "TApplication.h"
 
+#include <QWidget>
+
 #include <cstdio>
 #include <cstring>
 
