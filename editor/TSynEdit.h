@@ -1,16 +1,190 @@
 #pragma once
 
+#include "BracketMatch.h"
+#include "TSynEditKeyStrokes.h"
+#include "TSynEditLines.h"
+#include "TSynFont.h"
+
 #include <Qsci/qsciscintilla.h>
 
+#include <QFont>
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 
-// The query editor.
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+
+class TSynSQLSyn;
+
+enum TSynSelectionMode { smNormal, smColumn, smLine };
+
+// The query editor: QScintilla with the window's stored settings, the SQL
+// colouring, its own key table (the control's default bindings are all
+// removed) and trailing-blank trimming.
+//
+// Trailing blanks: blanks that editing leaves at a line's end are never kept
+// in the text. Typed at the end of a line they only move the caret on (into
+// the space past the line end, where it may stand), and any edit that leaves
+// blanks at a line's end removes them within the same undo step, keeping the
+// caret's column. So the caret can stand after held blanks while it stays on
+// the line, and they are gone once it leaves. Lines put in through Lines().Add
+// keep their trailing blanks until the user edits at their end.
 class TSynEdit : public QsciScintilla {
   Q_OBJECT
 public:
+  // Pixels per inch are taken from the widget's screen when the font is made.
   explicit TSynEdit(QWidget* parent = nullptr);
+  // For tests: a given number of pixels per inch.
+  TSynEdit(int pixelsPerInch, QWidget* parent);
+  ~TSynEdit() override;
 
-  // The query text: every line followed by CR LF, the last one included;
-  // the empty string for an editor with no line.
+  // Undo history limit in grouped steps.
+  static constexpr int MaxUndo = 1024;
+
+  // The query text: every line followed by CR LF, the last one included; ""
+  // when the editor holds no line. Held trailing blanks are never part of it.
   QString Text() const;
+
+  TSynEditLines& Lines() noexcept { return FLines; }
+  const TSynEditLines& Lines() const noexcept { return FLines; }
+
+  // Font.Size, Font.Height, Font.Name; a change lays the text out again and
+  // leaves text, caret, selection and undo history alone.
+  TSynFont& Font() noexcept { return FFont; }
+  // The font the widget draws with: the nearest drawable one (pixel size at
+  // least 1) to Font(); Courier New or, missing that, the system's fixed font.
+  QFont DrawnFont() const { return FDrawnFont; }
+
+  // Attaches the SQL colouring (nullptr: plain text). The highlighter is not
+  // owned; it detaches itself when destroyed first.
+  void SetHighlighter(TSynSQLSyn* highlighter);
+  TSynSQLSyn* Highlighter() const { return FHighlighter; }
+
+  // The menu shown on right-click and the context-menu key; not owned.
+  // Without one no menu appears (the control's own menu never does).
+  void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+  QMenu* PopupMenu() const { return FPopupMenu; }
+
+  // The whole key table.
+  const std::vector<TSynEditKeyStroke>& Keystrokes() const noexcept { return FKeystrokes; }
+  // Runs one editor command as its key would.
+  void ExecuteCommand(TSynEditorCommand command);
+
+  bool InsertMode() const;
+  void SetInsertMode(bool insert);
+  TSynSelectionMode SelectionMode() const noexcept { return FSelectionMode; }
+
+  // Caret column (counting the space past the line end) and line, from 1.
+  int CaretX() const;
+  int CaretY() const;
+
+  // Undo and redo steps the keys can still reach.
+  int UndoSteps() const noexcept { return FUndoSteps; }
+  int RedoSteps() const noexcept { return FRedoSteps; }
+
+  // The emphasised bracket pair as document positions (the bracket next to
+  // the caret first), if any.
+  std::optional<std::pair<int, int>> BracketEmphasis() const { return FEmphasis; }
+
+  // The line (from 0) of bookmark n, -1 when not set.
+  int BookmarkLine(int n) const;
+  // Whether the word at the caret is marked; the marking draws nothing.
+  bool MarkupWordActive() const noexcept { return FMarkupWord; }
+
+protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+private:
+  friend class TSynEditLines;
+  class EditScope;
+  struct EditRecord {
+    long from, to;  // document positions touched (to == from for a removal)
+  };
+  enum class Motion {
+    Left, Right, Up, Down, WordLeft, WordRight, LineStart, LineEnd,
+    PageUp, PageDown, PageTop, PageBottom, EditorTop, EditorBottom,
+  };
+  enum class Extend { None, Stream, Column, Lines };
+  struct Caret {
+    long position = 0;
+    long virtualSpace = 0;
+  };
+
+  void Configure();
+  void ApplyFont();
+  void ApplyBracketStyle(bool italic);
+  int KeyFromEvent(const QKeyEvent* e) const;
+  bool IsTextInput(const QKeyEvent* e) const;
+  void TypeText(QKeyEvent* e);
+
+  void Move(Motion motion, Extend extend);
+  void PlainMove(Motion motion);
+  void MoveToLineColumn(long line, long column);
+
+  void HoldBlanks(long count);
+  bool RestOfLineIsBlank(long position) const;
+  bool DeletionLeavesTrailingBlank(bool backward) const;
+  void Normalize();
+
+  void LineBreak();
+  void InsertLine();
+  long SmartTabColumn(long line, long column) const;
+  void Tab();
+  void ShiftTab();
+  void BlockIndent(bool indent);
+  void MatchBracket();
+  void SetMarker(int n);
+  void GotoMarker(int n);
+  void SetSelectionMode(TSynSelectionMode mode);
+  void SelectWholeLines();
+
+  void Undo();
+  void Redo();
+
+  Caret MainCaret() const;
+  Caret MainAnchor() const;
+  void SetCaretAndAnchor(Caret caret, Caret anchor);
+  long Column(long position) const;
+  long LineOf(long position) const;
+  long LineStart(long line) const;
+  long LineEnd(long line) const;
+  std::optional<BracketPair> FindEmphasis();
+  void UpdateBracketEmphasis();
+
+  void OnModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
+                  int foldNow, int foldPrev, int token, int annotationLines);
+  void OnUpdateUI(int updated);
+
+  TSynEditLines FLines;
+  TSynFont FFont;
+  QFont FDrawnFont;
+  QPointer<TSynSQLSyn> FHighlighter;
+  QPointer<QMenu> FPopupMenu;
+  std::vector<TSynEditKeyStroke> FKeystrokes;
+  TSynSelectionMode FSelectionMode = smNormal;
+  bool FNoLine = true;
+  bool FLoading = false;
+  int FRecordDepth = 0;
+  bool FTrimming = false;
+  std::vector<EditRecord> FEdits;
+  int FUndoSteps = 0;
+  int FRedoSteps = 0;
+  std::optional<std::pair<int, int>> FEmphasis;
+  bool FBracketItalic = false;
+  struct Bookmark {
+    int handle = -1;
+    long column = 0;
+  };
+  std::array<Bookmark, 10> FBookmarks{};
+  bool FMarkupWord = false;
 };

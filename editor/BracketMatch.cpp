@@ -1,0 +1,192 @@
+#include "BracketMatch.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+char PartnerChar(char c) noexcept {
+  switch (c) {
+    case '(': return ')';
+    case ')': return '(';
+    case '[': return ']';
+    case ']': return '[';
+    case '{': return '}';
+    case '}': return '{';
+    default: return c;
+  }
+}
+
+bool IsOpening(char c) noexcept { return c == '(' || c == '[' || c == '{'; }
+
+// One line's text (copied, since the source's view may not outlive the next
+// call) and its tokens.
+struct ScannedLine {
+  std::string text;
+  std::vector<SqlToken> tokens;
+  SqlLineState endState = SqlLineState::Normal;
+
+  void Scan(SqlLineSource& source, int line, SqlLineState start) {
+    text.assign(source.Line(line));
+    tokens.clear();
+    endState = TokenizeSqlLine(text, start, tokens);
+  }
+
+  int TokenAt(int column) const {
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (column >= tokens[i].start && column < tokens[i].start + tokens[i].length) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// Counts nesting of one bracket kind; true when the partner is reached.
+class NestingCounter {
+public:
+  NestingCounter(char own, char partner) : FOwn(own), FPartner(partner) {}
+  bool Step(char c) {
+    if (c == FOwn) ++FDepth;
+    else if (c == FPartner && FDepth-- == 0) return true;
+    return false;
+  }
+
+private:
+  char FOwn, FPartner;
+  int FDepth = 0;
+};
+
+std::optional<TextPoint> CodeBracketPartner(SqlLineSource& source, ScannedLine& scanned, int line, int tokenIndex,
+                                            char c) {
+  NestingCounter counter(c, PartnerChar(c));
+  auto step = [&](const ScannedLine& l, const SqlToken& t) {
+    return t.kind == SqlTokenKind::Symbol && t.length == 1 && counter.Step(l.text[t.start]);
+  };
+  if (IsOpening(c)) {
+    for (std::size_t i = tokenIndex + 1; i < scanned.tokens.size(); ++i)
+      if (step(scanned, scanned.tokens[i])) return TextPoint{line, scanned.tokens[i].start};
+    const int count = source.LineCount();
+    for (int l = line + 1; l < count; ++l) {
+      scanned.Scan(source, l, scanned.endState);
+      for (const SqlToken& t : scanned.tokens)
+        if (step(scanned, t)) return TextPoint{l, t.start};
+    }
+    return std::nullopt;
+  }
+  for (int i = tokenIndex - 1; i >= 0; --i)
+    if (step(scanned, scanned.tokens[i])) return TextPoint{line, scanned.tokens[i].start};
+  for (int l = line - 1; l >= 0; --l) {
+    scanned.Scan(source, l, source.StartState(l));
+    for (auto it = scanned.tokens.rbegin(); it != scanned.tokens.rend(); ++it)
+      if (step(scanned, *it)) return TextPoint{l, it->start};
+  }
+  return std::nullopt;
+}
+
+// A bracket inside a comment or string: searched within that token only,
+// following it across lines while it is carried on.
+std::optional<TextPoint> InTokenBracketPartner(SqlLineSource& source, ScannedLine& scanned, int line,
+                                               int tokenIndex, int column, char c) {
+  NestingCounter counter(c, PartnerChar(c));
+  SqlToken t = scanned.tokens[tokenIndex];
+  if (IsOpening(c)) {
+    int from = column + 1;
+    for (;;) {
+      for (int k = from; k < t.start + t.length; ++k)
+        if (counter.Step(scanned.text[k])) return TextPoint{line, k};
+      if (!t.carried) return std::nullopt;
+      // The token goes on; empty lines inside it hold no part of it.
+      do {
+        if (++line >= source.LineCount()) return std::nullopt;
+        scanned.Scan(source, line, scanned.endState);
+      } while (scanned.tokens.empty());
+      t = scanned.tokens.front();
+      from = t.start;
+    }
+  }
+  int to = column - 1;
+  for (;;) {
+    for (int k = to; k >= t.start; --k)
+      if (counter.Step(scanned.text[k])) return TextPoint{line, k};
+    if (!t.continued) return std::nullopt;
+    do {
+      if (--line < 0) return std::nullopt;
+      scanned.Scan(source, line, source.StartState(line));
+    } while (scanned.tokens.empty());
+    t = scanned.tokens.back();
+    to = t.start + t.length - 1;
+  }
+}
+
+std::optional<TextPoint> QuotePartner(SqlLineSource& source, ScannedLine& scanned, int line, const SqlToken& t,
+                                      int column, char quote) {
+  const SqlTokenKind kind = quote == '\'' ? SqlTokenKind::String : SqlTokenKind::QuotedString;
+  if (t.kind != kind) return std::nullopt;
+  const int last = t.start + t.length - 1;
+  const bool opening = column == t.start && !t.continued;
+  const bool closing = column == last && t.closed && !(opening && t.length == 1);
+  if (opening) {
+    if (t.closed) return TextPoint{line, last};
+    if (!t.carried) return std::nullopt;  // a double-quoted string cut off by the line end
+    const int count = source.LineCount();
+    for (int l = line + 1; l < count; ++l) {
+      scanned.Scan(source, l, scanned.endState);
+      if (scanned.tokens.empty()) continue;
+      const SqlToken& first = scanned.tokens.front();
+      if (first.closed) return TextPoint{l, first.start + first.length - 1};
+    }
+    return std::nullopt;
+  }
+  if (closing) {
+    if (!t.continued) return TextPoint{line, t.start};
+    for (int l = line - 1; l >= 0; --l) {
+      scanned.Scan(source, l, source.StartState(l));
+      if (scanned.tokens.empty()) continue;
+      const SqlToken& end = scanned.tokens.back();
+      if (!end.continued) return TextPoint{l, end.start};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsBracketChar(char c) noexcept {
+  switch (c) {
+    case '(': case ')': case '[': case ']': case '{': case '}': case '\'': case '"': return true;
+    default: return false;
+  }
+}
+
+std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at) {
+  if (at.line < 0 || at.line >= source.LineCount()) return std::nullopt;
+  ScannedLine scanned;
+  scanned.Scan(source, at.line, source.StartState(at.line));
+  const int index = scanned.TokenAt(at.column);
+  if (index < 0) return std::nullopt;
+  const char c = scanned.text[at.column];
+  if (!IsBracketChar(c)) return std::nullopt;
+  const SqlToken t = scanned.tokens[index];
+  if (c == '\'' || c == '"') return QuotePartner(source, scanned, at.line, t, at.column, c);
+  switch (t.kind) {
+    case SqlTokenKind::Symbol: return CodeBracketPartner(source, scanned, at.line, index, c);
+    case SqlTokenKind::Comment:
+    case SqlTokenKind::String:
+    case SqlTokenKind::QuotedString: return InTokenBracketPartner(source, scanned, at.line, index, at.column, c);
+    default: return std::nullopt;
+  }
+}
+
+std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret, bool inVirtualSpace) {
+  // A caret beyond the line end has a held blank before it and nothing after.
+  if (inVirtualSpace || caret.line < 0 || caret.line >= source.LineCount()) return std::nullopt;
+  const std::string text(source.Line(caret.line));
+  auto pairAt = [&](int column) -> std::optional<BracketPair> {
+    if (const auto partner = FindBracketPartner(source, {caret.line, column}))
+      return BracketPair{{caret.line, column}, *partner};
+    return std::nullopt;
+  };
+  if (caret.column > 0 && caret.column <= static_cast<int>(text.size()) && IsBracketChar(text[caret.column - 1]))
+    return pairAt(caret.column - 1);
+  if (caret.column >= 0 && caret.column < static_cast<int>(text.size()) && IsBracketChar(text[caret.column]))
+    return pairAt(caret.column);
+  return std::nullopt;
+}

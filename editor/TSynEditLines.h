@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class TSynEdit;
+
+// The editor's line list. An editor may hold no line at all (a new editor,
+// and after Clear), which the query text tells apart from one empty line.
+class TSynEditLines {
+public:
+  explicit TSynEditLines(TSynEdit& editor) : FEditor(editor) {}
+  TSynEditLines(const TSynEditLines&) = delete;
+  TSynEditLines& operator=(const TSynEditLines&) = delete;
+
+  int Count() const;
+  // Line `index` (from 0) without its line break; "" outside the list.
+  QString Strings(int index) const;
+  QString operator[](int index) const { return Strings(index); }
+
+  // When the editor holds at least one line: removes them all, discards the
+  // undo and redo history and the bookmarks, puts caret and anchor at line 1,
+  // column 1, scrolls to the top left and repaints. Otherwise nothing.
+  void Clear();
+  // Appends `line` unchanged (its blanks included) as the last line; not
+  // recorded in the undo history, the caret does not move.
+  void Add(const QString& line);
+
+private:
+  TSynEdit& FEditor;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SqlTokenizer.h"
+
+#include <Qsci/qscilexercustom.h>
+
+#include <QColor>
+#include <QFont>
+
+#include <vector>
+
+// The SQL dialects the colouring knows; the program uses only this one.
+enum TSQLDialect { sqlSybase };
+
+// The SQL colouring of the editor: a QScintilla custom lexer over the SQL
+// tokenizer. Styles are the SqlTokenKind values: reserved words bold,
+// comments italic, everything else plain, all in one text colour on white.
+//
+// Restyling is incremental: QScintilla asks for the lines from the first
+// unstyled one to the end of the view; each line starts from the state stored
+// at the end of the line before it (SCI_SETLINESTATE), so an edit restyles
+// only from its line to the bottom of the view, and a state change reaches
+// later lines when they are asked for.
+//
+// Owned by the window, not by the editor; a highlighter that is destroyed
+// while attached detaches itself first.
+class TSynSQLSyn : public QsciLexerCustom {
+  Q_OBJECT
+public:
+  explicit TSynSQLSyn(QObject* parent = nullptr);
+  ~TSynSQLSyn() override;
+
+  TSQLDialect SQLDialect() const noexcept { return FSQLDialect; }
+  void SetSQLDialect(TSQLDialect dialect) noexcept { FSQLDialect = dialect; }
+
+  // Stored with the window as False. It does not switch the colouring off:
+  // the editor colours with an attached highlighter whatever this says.
+  bool Enabled() const noexcept { return FEnabled; }
+  void SetEnabled(bool enabled) noexcept { FEnabled = enabled; }
+
+  // Sets the editor font for every style, bold for reserved words and italic
+  // for comments, and the one text colour.
+  void SetEditorFont(const QFont& font, const QColor& textColor);
+
+  const char* language() const override;
+  QString description(int style) const override;
+  QColor defaultColor(int style) const override;
+  QColor defaultPaper(int style) const override;
+  QFont defaultFont(int style) const override;
+  bool defaultEolFill(int style) const override;
+  void styleText(int start, int end) override;
+
+private:
+  TSQLDialect FSQLDialect = sqlSybase;
+  bool FEnabled = true;
+  QFont FFont;
+  QColor FTextColor = Qt::black;
+  std::vector<SqlToken> FTokens;
+  std::vector<char> FBuffer;
+};
