@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "TApplication.h"
 
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -62,6 +63,14 @@ QJsonObject FindComponent(const QJsonObject& description, const QString& name) {
   throw Exception("Window description: no component " + name.toStdString());
 }
 
+// A plain top-level widget reads as a mere client area to assistive
+// technology; the main window must read as a window (a frame).
+QAccessibleInterface* FormAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("TForm1") && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  return nullptr;
+}
+
 }  // namespace
 
 TForm1* CreateForm1() {
@@ -75,6 +84,8 @@ TForm1* CreateForm1() {
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
   Form1 = this;
+  static const bool accessibleInstalled = (QAccessible::installFactory(FormAccessible), true);
+  Q_UNUSED(accessibleInstalled);
   QFile file(kDescriptionResource);
   if (!file.open(QIODevice::ReadOnly)) {
     if (RequireDerivedFormResource)

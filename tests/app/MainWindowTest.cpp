@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "fMain.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -118,6 +119,7 @@ void MainWindowTest::accessibleNames() {
   QCOMPARE(FForm->edSQL->accessibleName(), QStringLiteral("SQL-Abfrage"));
   QCOMPARE(FForm->DBGrid1->accessibleName(), QStringLiteral("Ergebnis"));
   QCOMPARE(FForm->DBNavigator1->accessibleName(), QStringLiteral("Datensatznavigator"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(FForm.get())->role(), QAccessible::Window);
   // A named status bar would hide its message from screen readers.
   QCOMPARE(FForm->StatusBar1->accessibleName(), QString());
 }
