@@ -180,9 +180,14 @@ std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint 
   if (inVirtualSpace || caret.line < 0 || caret.line >= source.LineCount()) return std::nullopt;
   const std::string text(source.Line(caret.line));
   auto pairAt = [&](int column) -> std::optional<BracketPair> {
-    if (const auto partner = FindBracketPartner(source, {caret.line, column}))
-      return BracketPair{{caret.line, column}, *partner};
-    return std::nullopt;
+    const auto partner = FindBracketPartner(source, {caret.line, column});
+    if (!partner) return std::nullopt;
+    std::vector<SqlToken> tokens;
+    TokenizeSqlLine(text, source.StartState(caret.line), tokens);
+    SqlTokenKind context = SqlTokenKind::Symbol;
+    for (const SqlToken& t : tokens)
+      if (column >= t.start && column < t.start + t.length) context = t.kind;
+    return BracketPair{{caret.line, column}, *partner, context};
   };
   if (caret.column > 0 && caret.column <= static_cast<int>(text.size()) && IsBracketChar(text[caret.column - 1]))
     return pairAt(caret.column - 1);

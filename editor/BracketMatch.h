@@ -39,6 +39,7 @@ std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at)
 struct BracketPair {
   TextPoint bracket;  // the one next to the caret
   TextPoint partner;
+  SqlTokenKind context = SqlTokenKind::Symbol;  // the kind of token both lie in
 };
 
 // The pair to emphasise for a caret at `caret` (column = byte offset of the

@@ -988,7 +988,12 @@ void TSynEdit::BlockIndent(bool indent) {
   for (long line = first; line <= last; ++line) {
     const long start = LineStart(line);
     if (indent) {
-      if (LineEnd(line) > start) SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(start), blanks.c_str());
+      // Through the target, which leaves the selection in place.
+      if (LineEnd(line) > start) {
+        SendScintilla(SCI_SETTARGETSTART, start);
+        SendScintilla(SCI_SETTARGETEND, start);
+        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+      }
       continue;
     }
     const long end = LineEnd(line);
@@ -1004,8 +1009,10 @@ void TSynEdit::BlockIndent(bool indent) {
 void TSynEdit::MatchBracket() {
   const auto pair = FindEmphasis();
   if (!pair) return;
-  // The caret goes directly before the partner, where the pair stays emphasised.
-  const long position = LineStart(pair->partner.line) + pair->partner.column;
+  // The caret goes directly after the partner: the character before the
+  // caret is looked at first, so the same pair stays emphasised and the
+  // command jumps back.
+  const long position = LineStart(pair->partner.line) + pair->partner.column + 1;
   SetCaretAndAnchor({position, 0}, {position, 0});
   SendScintilla(SCI_SCROLLCARET);
 }
@@ -1042,7 +1049,8 @@ std::optional<BracketPair> TSynEdit::FindEmphasis() {
 
 void TSynEdit::UpdateBracketEmphasis() {
   std::optional<std::pair<int, int>> next;
-  if (const auto pair = FindEmphasis())
+  const auto pair = FindEmphasis();
+  if (pair)
     next = {static_cast<int>(LineStart(pair->bracket.line) + pair->bracket.column),
             static_cast<int>(LineStart(pair->partner.line) + pair->partner.column)};
   if (next == FEmphasis) return;
@@ -1052,8 +1060,7 @@ void TSynEdit::UpdateBracketEmphasis() {
     return;
   }
   // Bold in the pair's own look: italic inside a comment.
-  const bool italic =
-      FHighlighter && SendScintilla(SCI_GETSTYLEAT, next->first) == static_cast<long>(SqlTokenKind::Comment);
+  const bool italic = FHighlighter && pair->context == SqlTokenKind::Comment;
   if (italic != FBracketItalic) ApplyBracketStyle(italic);
   SendScintilla(SCI_BRACEHIGHLIGHT, static_cast<long>(next->first), static_cast<long>(next->second));
 }

@@ -4,6 +4,7 @@
 #include "TSynEditKeyStrokes.h"
 #include "TSynEditLines.h"
 #include "TSynFont.h"
+#include "TSynSQLSyn.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -18,7 +19,7 @@
 #include <vector>
 
 
-class TSynSQLSyn;
+
 
 enum TSynSelectionMode { smNormal, smColumn, smLine };
 

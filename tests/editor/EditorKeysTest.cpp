@@ -1,0 +1,351 @@
+// The key table through real key events.
+#include "EditorTestSupport.h"
+
+#include "TSynEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QtTest>
+
+#include <memory>
+
+using S = QsciScintillaBase;
+
+class EditorKeysTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<TSynEdit> FEditor;
+  TSynEdit& Ed() { return *FEditor; }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&Ed(), key, modifiers); }
+
+private slots:
+  void init() {
+    FEditor = std::make_unique<TSynEdit>(96, nullptr);
+    FEditor->resize(400, 140);
+  }
+  void cleanup() { FEditor.reset(); }
+
+  void deleteLine() {
+    Load(Ed(), {"a", "bb", "c"});
+    PutCaret(Ed(), 1, 1);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("a\r\nc\r\n"));
+    QCOMPARE(Ed().CaretY(), 2);
+  }
+
+  void deleteToLineEnd() {
+    Load(Ed(), {"SELECT name FROM land", "x"});
+    PutCaret(Ed(), 0, 11);
+    Key(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("SELECT name\r\nx\r\n"));
+    QCOMPARE(Ed().CaretX(), 12);
+  }
+
+  void deleteWord() {
+    Load(Ed(), {"SELECT * FROM land"});
+    Key(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("* FROM land\r\n"));
+    PutCaret(Ed(), 0, 11);
+    Key(Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("* FROM\r\n"));
+  }
+
+  void insertTogglesOverwrite() {
+    Load(Ed(), {"abc"});
+    QVERIFY(Ed().InsertMode());
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETCARETSTYLE), long(S::CARETSTYLE_LINE));
+    Key(Qt::Key_Insert);
+    QVERIFY(!Ed().InsertMode());
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETCARETSTYLE), long(S::CARETSTYLE_BLOCK));
+    QTest::keyClick(&Ed(), 'X');
+    QCOMPARE(Ed().Text(), QStringLiteral("Xbc\r\n"));
+    Key(Qt::Key_Insert);
+    QVERIFY(Ed().InsertMode());
+    QTest::keyClick(&Ed(), 'Y');
+    QCOMPARE(Ed().Text(), QStringLiteral("XYbc\r\n"));
+  }
+
+  // Keys outside the table do nothing, among them the control's own
+  // bindings (Ctrl+D duplicates a line, Ctrl+L cuts it, Ctrl+U lowers case).
+  void unboundKeysChangeNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl;
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl;
+    QTest::newRow("Ctrl+U") << int(Qt::Key_U) << ctrl;
+    QTest::newRow("Ctrl+E") << int(Qt::Key_E) << ctrl;
+    QTest::newRow("Ctrl+[") << int(Qt::Key_BracketLeft) << ctrl;
+    QTest::newRow("Ctrl+Shift+Up") << int(Qt::Key_Up) << (ctrl | shift);
+    QTest::newRow("Ctrl+Alt+Shift+Left") << int(Qt::Key_Left) << (ctrl | alt | shift);
+    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << ctrl;
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << shift;
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << ctrl;
+    QTest::newRow("Alt+X") << int(Qt::Key_X) << alt;
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0;
+    QTest::newRow("F5") << int(Qt::Key_F5) << 0;
+    QTest::newRow("Meta+A") << int(Qt::Key_A) << int(Qt::MetaModifier);
+    QTest::newRow("fold level 1") << int(Qt::Key_1) << (alt | shift);
+    QTest::newRow("fold level 3") << int(Qt::Key_3) << (alt | shift);
+    QTest::newRow("fold level 4") << int(Qt::Key_4) << (alt | shift);
+    QTest::newRow("fold level 5") << int(Qt::Key_5) << (alt | shift);
+    QTest::newRow("fold level 0") << int(Qt::Key_0) << (alt | shift);
+    QTest::newRow("fold current") << int(Qt::Key_Insert) << (alt | shift);
+    QTest::newRow("unfold current") << int(Qt::Key_Execute) << (alt | shift);
+    QTest::newRow("markup word") << int(Qt::Key_M) << alt;
+  }
+  void unboundKeysChangeNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Load(Ed(), {"SELECT name", "FROM land", "WHERE x"});
+    PutCaret(Ed(), 1, 4);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    const SelectionState before = Selection(Ed());
+    // Sent as a plain event: QTest cannot type every key (Execute, for one).
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(&Ed(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(&Ed(), &release);
+    QCOMPARE(Ed().Text(), QStringLiteral("SELECT name\r\nFROM land\r\nWHERE x\r\n"));
+    QCOMPARE(Selection(Ed()), before);
+    QCOMPARE(Ed().UndoSteps(), 0);
+  }
+
+  void markupWordToggles() {
+    Load(Ed(), {"abc"});
+    QVERIFY(!Ed().MarkupWordActive());
+    Key(Qt::Key_M, Qt::AltModifier);
+    QVERIFY(Ed().MarkupWordActive());
+    Key(Qt::Key_M, Qt::AltModifier);
+    QVERIFY(!Ed().MarkupWordActive());
+  }
+
+  void copyCopiesOnlyTheSelection() {
+    Load(Ed(), {"SELECT * FROM land"});
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Key(Qt::Key_C, Qt::ControlModifier);  // nothing selected: nothing copied
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    for (int i = 0; i < 6; ++i) Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT"));
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT "));
+    QCOMPARE(Ed().Text(), QStringLiteral("SELECT * FROM land\r\n"));
+    QCOMPARE(Ed().UndoSteps(), 0);
+  }
+
+  void cutAndPaste() {
+    Load(Ed(), {"ab cd"});
+    for (int i = 0; i < 2; ++i) Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral(" cd\r\n"));
+    Key(Qt::Key_End);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral(" cdab\r\n"));
+    Key(Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral(" cdabab\r\n"));
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral(" cdaba\r\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("b"));
+  }
+
+  void lineBreaksAndInsertLine() {
+    Load(Ed(), {"abcd"});
+    PutCaret(Ed(), 0, 2);
+    Key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("ab\r\ncd\r\n"));
+    QCOMPARE(Ed().CaretY(), 1);
+    QCOMPARE(Ed().CaretX(), 3);
+    Key(Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("ab\r\n\r\ncd\r\n"));
+    QCOMPARE(Ed().CaretY(), 2);
+    Key(Qt::Key_Enter);  // the keypad's Enter is Return
+    QCOMPARE(Ed().Lines().Count(), 4);
+  }
+
+  void caretMovement_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("caretX");
+    QTest::addColumn<int>("caretY");
+    const int ctrl = Qt::ControlModifier;
+    // From line 2, column 5 of "SELECT a,", "  name FROM", "land".
+    QTest::newRow("Left") << int(Qt::Key_Left) << 0 << 4 << 2;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 0 << 6 << 2;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << 5 << 1;
+    QTest::newRow("Down past the line end") << int(Qt::Key_Down) << 0 << 5 << 3;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << 1 << 2;
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << 12 << 2;
+    QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << ctrl << 3 << 2;
+    QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << ctrl << 8 << 2;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << ctrl << 1 << 1;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << ctrl << 5 << 3;
+    QTest::newRow("Ctrl+PageUp") << int(Qt::Key_PageUp) << ctrl << 5 << 1;
+    QTest::newRow("Ctrl+PageDown") << int(Qt::Key_PageDown) << ctrl << 5 << 3;
+  }
+  void caretMovement() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, caretX);
+    QFETCH(int, caretY);
+    Load(Ed(), {"SELECT a,", "  name FROM", "land"});
+    PutCaret(Ed(), 1, 4);
+    QTest::keyClick(&Ed(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(Ed().CaretX(), caretX);
+    QCOMPARE(Ed().CaretY(), caretY);
+    QVERIFY(Ed().SendScintilla(S::SCI_GETSELECTIONEMPTY));
+  }
+
+  void rightMovesPastTheLineEnd() {
+    Load(Ed(), {"ab"});
+    PutCaret(Ed(), 0, 2);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    QCOMPARE(Ed().CaretX(), 5);
+    QTest::keyClick(&Ed(), 'x');
+    QCOMPARE(Ed().Text(), QStringLiteral("ab  x\r\n"));
+  }
+
+  void pageTopAndBottomUseTheView() {
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) lines << QStringLiteral("line %1").arg(i);
+    Load(Ed(), lines);
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    Ed().SendScintilla(S::SCI_SETFIRSTVISIBLELINE, 10);
+    PutCaret(Ed(), 12, 2);
+    const long onScreen = Ed().SendScintilla(S::SCI_LINESONSCREEN);
+    QVERIFY(onScreen > 2);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(Ed().CaretY(), int(10 + onScreen));
+    QCOMPARE(Ed().CaretX(), 3);
+    Key(Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().CaretY(), 11);
+    QCOMPARE(SelectedText(Ed()).count(u'\n'), int(onScreen - 1));
+    Key(Qt::Key_Down, Qt::ControlModifier);  // scrolls the view by one line
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETFIRSTVISIBLELINE), 11L);
+    Key(Qt::Key_Up, Qt::ControlModifier);
+    Key(Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETFIRSTVISIBLELINE), 9L);
+    QCOMPARE(Ed().Text().count(QStringLiteral("\r\n")), 40);
+  }
+
+  void selectionModes() {
+    Load(Ed(), {"abcd", "efgh", "ijkl"});
+    // Normal: Shift moves select a stream of text.
+    PutCaret(Ed(), 0, 1);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(SelectedText(Ed()), QStringLiteral("bcd\nef"));
+    // Alt+Shift always selects a column.
+    PutCaret(Ed(), 0, 1);
+    Key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    QVERIFY(Ed().SendScintilla(S::SCI_SELECTIONISRECTANGLE));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().remove(u'\r'), QStringLiteral("bc\nfg\n"));
+    // Column mode: Shift moves select columns too, down to the editor's end.
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().SelectionMode(), smColumn);
+    PutCaret(Ed(), 0, 2);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_End, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QVERIFY(Ed().SendScintilla(S::SCI_SELECTIONISRECTANGLE));
+    QCOMPARE(Ed().CaretY(), 3);
+    // Line mode: whole lines.
+    Key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().SelectionMode(), smLine);
+    PutCaret(Ed(), 0, 2);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(SelectedText(Ed()), QStringLiteral("abcd\nefgh"));
+    QVERIFY(!Ed().SendScintilla(S::SCI_SELECTIONISRECTANGLE));
+    Key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().SelectionMode(), smNormal);
+    PutCaret(Ed(), 1, 1);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(SelectedText(Ed()), QStringLiteral("f"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(SelectedText(Ed()), QStringLiteral("abcd\nefgh\nijkl"));
+    QCOMPARE(Ed().Text(), QStringLiteral("abcd\r\nefgh\r\nijkl\r\n"));
+  }
+
+  void typingReplacesTheSelection() {
+    Load(Ed(), {"SELECT x FROM t"});
+    PutCaret(Ed(), 0, 7);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&Ed(), '*');
+    QCOMPARE(Ed().Text(), QStringLiteral("SELECT * FROM t\r\n"));
+    Key(Qt::Key_Home, Qt::ShiftModifier);
+    Key(Qt::Key_Delete);
+    QCOMPARE(Ed().Text(), QStringLiteral(" FROM t\r\n"));
+  }
+
+  void bookmarks() {
+    Load(Ed(), {"one", "two", "three", "four"});
+    PutCaret(Ed(), 1, 2);
+    Key(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().BookmarkLine(3), 1);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(Ed().CaretY(), 2);
+    QCOMPARE(Ed().CaretX(), 3);
+    // The mark moves with its line.
+    PutCaret(Ed(), 0, 0);
+    Key(Qt::Key_Return);
+    QCOMPARE(Ed().BookmarkLine(3), 2);
+    Key(Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(Ed().CaretY(), 3);
+    // Setting it again on its own line removes it; unset marks go nowhere.
+    Key(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().BookmarkLine(3), -1);
+    PutCaret(Ed(), 0, 0);
+    Key(Qt::Key_3, Qt::ControlModifier);
+    Key(Qt::Key_7, Qt::ControlModifier);
+    QCOMPARE(Ed().CaretY(), 1);
+    // A bookmark set elsewhere moves there.
+    Key(Qt::Key_0, Qt::ControlModifier | Qt::ShiftModifier);
+    PutCaret(Ed(), 4, 1);
+    Key(Qt::Key_0, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().BookmarkLine(0), 4);
+    QCOMPARE(Ed().Text(), QStringLiteral("\r\none\r\ntwo\r\nthree\r\nfour\r\n"));
+  }
+
+  void blockIndent() {
+    Load(Ed(), {"a", "", "  b", "c"});
+    PutCaret(Ed(), 0, 0);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);  // ends at the start of line 4: "c" stays
+    Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("  a\r\n\r\n    b\r\nc\r\n"));
+    QCOMPARE(Ed().UndoSteps(), 1);
+    Key(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("a\r\n\r\nb\r\nc\r\n"));
+    Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);  // with lines selected: unindent
+    QCOMPARE(Ed().Text(), QStringLiteral("a\r\n\r\nb\r\nc\r\n"));
+  }
+
+  void matchBracketJumps() {
+    Load(Ed(), {"SELECT (a + (b))", "FROM t"});
+    PutCaret(Ed(), 0, 8);
+    Key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().CaretX(), 17);  // after the outer ")"
+    Key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().CaretX(), 9);   // and back after the outer "("
+    PutCaret(Ed(), 1, 2);
+    Key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);  // no bracket: stays
+    QCOMPARE(Ed().CaretX(), 3);
+    QCOMPARE(Ed().CaretY(), 2);
+  }
+};
+
+static RegisterEditorTest<EditorKeysTest> registerEditorKeysTest;
+
+#include "EditorKeysTest.moc"

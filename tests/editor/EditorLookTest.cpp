@@ -1,0 +1,338 @@
+// What the editor shows: settings, SQL colouring, font sizes, bracket
+// emphasis, scroll bars, the popup menu and the accessible text.
+#include "EditorTestSupport.h"
+
+#include "TSynEdit.h"
+#include "TSynSQLSyn.h"
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QFontInfo>
+#include <QMenu>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <cstdlib>
+#include <memory>
+
+using S = QsciScintillaBase;
+
+namespace {
+
+char KindLetter(long style) {
+  switch (static_cast<SqlTokenKind>(style)) {
+    case SqlTokenKind::Space: return '_';
+    case SqlTokenKind::Comment: return 'C';
+    case SqlTokenKind::ReservedWord: return 'K';
+    case SqlTokenKind::Identifier: return 'I';
+    case SqlTokenKind::String: return 'S';
+    case SqlTokenKind::QuotedString: return 'Q';
+    case SqlTokenKind::Variable: return 'V';
+    case SqlTokenKind::Number: return 'N';
+    case SqlTokenKind::Symbol: return 'P';
+  }
+  return '?';
+}
+
+// The style of every byte of line `line`, as letters (see SqlTokenizerTest).
+QString StyleMask(TSynEdit& editor, int line) {
+  editor.SendScintilla(S::SCI_COLOURISE, 0L, -1L);
+  const long start = editor.SendScintilla(S::SCI_POSITIONFROMLINE, line);
+  const long end = editor.SendScintilla(S::SCI_GETLINEENDPOSITION, line);
+  QString mask;
+  for (long p = start; p < end; ++p) mask += QLatin1Char(KindLetter(editor.SendScintilla(S::SCI_GETSTYLEAT, p)));
+  return mask;
+}
+
+// QScintilla hands Qt font weights to the control as negative numbers.
+bool IsBold(const TSynEdit& editor, long style) {
+  return std::abs(editor.SendScintilla(S::SCI_STYLEGETWEIGHT, style)) >= 600;
+}
+
+}  // namespace
+
+class EditorLookTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<TSynSQLSyn> FHighlighter;
+  std::unique_ptr<TSynEdit> FEditor;
+  TSynEdit& Ed() { return *FEditor; }
+
+private slots:
+  void init() {
+    FHighlighter = std::make_unique<TSynSQLSyn>();
+    FHighlighter->SetEnabled(false);  // as stored with the window: colours all the same
+    FEditor = std::make_unique<TSynEdit>(96, nullptr);
+    FEditor->resize(400, 140);
+    FEditor->SetHighlighter(FHighlighter.get());
+  }
+  void cleanup() {
+    FEditor.reset();
+    FHighlighter.reset();
+  }
+
+  void storedSettings() {
+    // Gutter of 12 pixels: 1 white, 1 grey, a 10 pixel strip in the button face colour.
+    const long widths[] = {1, 1, 10, 0, 0};
+    long total = 0;
+    for (int m = 0; m < 5; ++m) {
+      QCOMPARE(Ed().SendScintilla(S::SCI_GETMARGINWIDTHN, m), widths[m]);
+      QCOMPARE(Ed().SendScintilla(S::SCI_GETMARGINMASKN, m), 0L);  // no marks, bookmarks included
+      total += Ed().SendScintilla(S::SCI_GETMARGINWIDTHN, m);
+    }
+    QCOMPARE(total, 12L);
+    QCOMPARE(Ed().marginBackgroundColor(0), QColor(Qt::white));
+    QCOMPARE(Ed().marginBackgroundColor(1), QColor(128, 128, 128));
+    QCOMPARE(Ed().marginBackgroundColor(2), QApplication::palette().color(QPalette::Button));
+    QCOMPARE(Ed().edgeMode(), QsciScintilla::EdgeLine);
+    QCOMPARE(Ed().edgeColumn(), 80);
+    QCOMPARE(Ed().edgeColor(), QColor(192, 192, 192));
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETCARETLINEVISIBLE), 0L);
+    QCOMPARE(Ed().tabWidth(), 8);
+    QCOMPARE(Ed().indentationWidth(), 2);
+    QVERIFY(!Ed().indentationsUseTabs());
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETVIRTUALSPACEOPTIONS) & S::SCVS_USERACCESSIBLE, long(S::SCVS_USERACCESSIBLE));
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETHSCROLLBAR), 0L);
+    QVERIFY(!Ed().isReadOnly());
+    QVERIFY(Ed().InsertMode());
+    QVERIFY(!Ed().acceptDrops());
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETBACK, 0L), Ed().SendScintilla(S::SCI_STYLEGETBACK, 0L));
+  }
+
+  void colouring_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("masks");
+    QTest::newRow("reserved in any case") << QStringList{"select SELECT SeLeCt"}
+                                          << QStringList{"KKKKKK_KKKKKK_KKKKKK"};
+    QTest::newRow("longer words plain") << QStringList{"selected select1 my_select"}
+                                        << QStringList{"IIIIIIII_IIIIIII_IIIIIIIII"};
+    QTest::newRow("comments") << QStringList{"-- select", "/* select */"}
+                              << QStringList{"CCCCCCCCC", "CCCCCCCCCCCC"};
+    QTest::newRow("string and variable") << QStringList{"'select' @select"} << QStringList{"SSSSSSSS_VVVVVVV"};
+    QTest::newRow("block comment over lines") << QStringList{"/* a", "select", "*/ select"}
+                                              << QStringList{"CCCC", "CCCCCC", "CC_KKKKKK"};
+    QTest::newRow("number then word") << QStringList{"1select"} << QStringList{"NKKKKKK"};
+  }
+  void colouring() {
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, masks);
+    Load(Ed(), lines);
+    for (int i = 0; i < lines.size(); ++i) QCOMPARE(StyleMask(Ed(), i), masks[i]);
+  }
+
+  void stylesAreBoldItalicAndUncoloured() {
+    Load(Ed(), {"select"});
+    const long fore = Ed().SendScintilla(S::SCI_STYLEGETFORE, 0L);
+    for (int style = 0; style < kSqlTokenKindCount; ++style) {
+      QCOMPARE(IsBold(Ed(), style), style == int(SqlTokenKind::ReservedWord));
+      QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETITALIC, style) != 0, style == int(SqlTokenKind::Comment));
+      QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETFORE, style), fore);
+      QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETBACK, style), 0xFFFFFFL);  // white (BGR)
+    }
+  }
+
+  // An edit restyles from its line on: opening a comment reaches the lines
+  // below, closing it gives them back.
+  void restylesWhenTheStateChanges() {
+    Load(Ed(), {"select a", "from b", "where c"});
+    QCOMPARE(StyleMask(Ed(), 2), QStringLiteral("KKKKK_I"));
+    PutCaret(Ed(), 0, 0);
+    QTest::keyClicks(&Ed(), "/*");
+    QCOMPARE(StyleMask(Ed(), 1), QStringLiteral("CCCCCC"));
+    QCOMPARE(StyleMask(Ed(), 2), QStringLiteral("CCCCCCC"));
+    PutCaret(Ed(), 1, 6);
+    QTest::keyClicks(&Ed(), "*/");
+    QCOMPARE(StyleMask(Ed(), 1), QStringLiteral("CCCCCCCC"));
+    QCOMPARE(StyleMask(Ed(), 2), QStringLiteral("KKKKK_I"));
+    QTest::keyClick(&Ed(), Qt::Key_Backspace);
+    QCOMPARE(StyleMask(Ed(), 2), QStringLiteral("CCCCCCC"));
+  }
+
+  void plainWithoutHighlighter() {
+    Ed().SetHighlighter(nullptr);
+    Load(Ed(), {"select"});
+    Ed().SendScintilla(S::SCI_COLOURISE, 0L, -1L);
+    QVERIFY(!IsBold(Ed(), 0));
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETSTYLEAT, 0L), 0L);
+    Ed().SetHighlighter(FHighlighter.get());
+    QCOMPARE(StyleMask(Ed(), 0), QStringLiteral("KKKKKK"));
+    // A highlighter destroyed first detaches itself.
+    FHighlighter.reset();
+    QCOMPARE(Ed().Highlighter(), nullptr);
+    QTest::keyClick(&Ed(), 'x');
+    QCOMPARE(Ed().Text(), QStringLiteral("xselect\r\n"));
+  }
+
+  void fontSizeAndHeight() {
+    QCOMPARE(Ed().Font().Name(), QStringLiteral("Courier New"));
+    QCOMPARE(Ed().Font().Height(), -16);
+    QCOMPARE(Ed().Font().Size(), 12);
+    QCOMPARE(Ed().DrawnFont().pixelSize(), 16);
+    QVERIFY(QFontInfo(Ed().DrawnFont()).fixedPitch());
+    QCOMPARE(TSynEdit(120, nullptr).Font().Size(), 10);
+    QCOMPARE(TSynEdit(144, nullptr).Font().Size(), 8);
+  }
+
+  void fontChangeKeepsTextCaretAndHistory() {
+    Load(Ed(), {"select a", "from b"});
+    PutCaret(Ed(), 1, 2);
+    QTest::keyClick(&Ed(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&Ed(), 'X');
+    QTest::keyClick(&Ed(), Qt::Key_Left, Qt::ShiftModifier);
+    const SelectionState selection = Selection(Ed());
+    const long lineHeight = Ed().SendScintilla(S::SCI_TEXTHEIGHT, 0L);
+    Ed().Font().SetSize(20);
+    QCOMPARE(Ed().Font().Height(), -27);
+    QCOMPARE(Ed().DrawnFont().pixelSize(), 27);
+    QVERIFY(Ed().SendScintilla(S::SCI_TEXTHEIGHT, 0L) > lineHeight);
+    QCOMPARE(Ed().Text(), QStringLiteral("select a\r\nfrXm b\r\n"));
+    QCOMPARE(Selection(Ed()), selection);
+    QCOMPARE(Ed().UndoSteps(), 1);
+    // Every style, the bracket one included, got the new font.
+    const long size = Ed().SendScintilla(S::SCI_STYLEGETSIZEFRACTIONAL, 0L);
+    for (int style = 1; style < kSqlTokenKindCount; ++style)
+      QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETSIZEFRACTIONAL, style), size);
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETSIZEFRACTIONAL, long(S::STYLE_BRACELIGHT)), size);
+    Ed().Font().SetSize(Ed().Font().Size() + 1);
+    QCOMPARE(Ed().Font().Size(), 21);
+  }
+
+  // No bounds: small and negative sizes give heights the widget still draws.
+  void tinyAndNegativeSizes_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1") << 1 << -1;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("-1") << -1 << 1;
+    QTest::newRow("-2") << -2 << 3;
+    QTest::newRow("-40") << -40 << 53;
+    QTest::newRow("huge") << 100000 << -133333;
+  }
+  void tinyAndNegativeSizes() {
+    QFETCH(int, size);
+    QFETCH(int, height);
+    Load(Ed(), {"select 1"});
+    Ed().Font().SetSize(size);
+    QCOMPARE(Ed().Font().Height(), height);
+    QCOMPARE(Ed().Font().Size(), size);
+    QVERIFY(Ed().DrawnFont().pixelSize() >= 1);
+    QVERIFY(Ed().DrawnFont().pixelSize() <= 4096);
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    Ed().repaint();
+    QTest::keyClick(&Ed(), 'x');
+    QCOMPARE(Ed().Text(), QStringLiteral("xselect 1\r\n"));
+  }
+
+  void bracketEmphasis_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("bracket");  // -1: none
+    QTest::addColumn<int>("partner");
+    QTest::newRow(")( between") << ")(" << 1 << -1 << -1;
+    QTest::newRow("after closing") << "(a)" << 3 << 2 << 0;
+    QTest::newRow("nested") << "((a))" << 1 << 0 << 4;
+    QTest::newRow("quotes") << "x='ab'" << 2 << 2 << 5;
+    QTest::newRow("no partner") << "(a" << 1 << -1 << -1;
+  }
+  void bracketEmphasis() {
+    QFETCH(QString, line);
+    QFETCH(int, caret);
+    QFETCH(int, bracket);
+    QFETCH(int, partner);
+    Load(Ed(), {line});
+    QTest::keyClick(&Ed(), Qt::Key_End);
+    for (int i = line.size(); i > caret; --i) QTest::keyClick(&Ed(), Qt::Key_Left);
+    const auto emphasis = Ed().BracketEmphasis();
+    QCOMPARE(emphasis.has_value(), bracket >= 0);
+    if (emphasis) {
+      QCOMPARE(emphasis->first, bracket);
+      QCOMPARE(emphasis->second, partner);
+    }
+  }
+
+  void emphasisIsBoldInTheTextColours() {
+    Load(Ed(), {"(a) -- (b)"});
+    PutCaret(Ed(), 0, 0);
+    QTest::keyClick(&Ed(), Qt::Key_Right);
+    QVERIFY(Ed().BracketEmphasis().has_value());
+    const long brace = S::STYLE_BRACELIGHT;
+    QVERIFY(IsBold(Ed(), brace));
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETITALIC, brace), 0L);
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETFORE, brace), Ed().SendScintilla(S::SCI_STYLEGETFORE, 0L));
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETBACK, brace), 0xFFFFFFL);
+    // A pair inside a comment keeps the comment's italic.
+    QTest::keyClick(&Ed(), Qt::Key_End);
+    QCOMPARE(Ed().BracketEmphasis(), (std::optional<std::pair<int, int>>{{9, 7}}));
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETITALIC, brace), 1L);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(&Ed(), Qt::Key_Left);  // between "-" and " "
+    QVERIFY(!Ed().BracketEmphasis().has_value());
+  }
+
+  void verticalBarOnlyWhenNeeded() {
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    Load(Ed(), {QString(300, QLatin1Char('x'))});
+    QApplication::processEvents();
+    QVERIFY(!Ed().verticalScrollBar()->isVisible());
+    QVERIFY(!Ed().horizontalScrollBar()->isVisible());
+    QStringList many;
+    for (int i = 0; i < 50; ++i) many << QString(300, QLatin1Char('y'));
+    Load(Ed(), many);
+    QApplication::processEvents();
+    QTRY_VERIFY(Ed().verticalScrollBar()->isVisible());
+    QVERIFY(!Ed().horizontalScrollBar()->isVisible());
+  }
+
+  void popupMenuInsteadOfTheControlsOwn() {
+    Load(Ed(), {"select"});
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    const QPoint at = Ed().viewport()->rect().center();
+    auto anyMenuVisible = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(w) && w->isVisible()) return true;
+      return false;
+    };
+    QContextMenuEvent withoutMenu(QContextMenuEvent::Mouse, at, Ed().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Ed().viewport(), &withoutMenu);
+    QVERIFY(!anyMenuVisible());
+    QMenu menu;
+    menu.addAction(QStringLiteral("Eintrag"));
+    Ed().SetPopupMenu(&menu);
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, at, Ed().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Ed().viewport(), &mouse);
+    QTRY_VERIFY(menu.isVisible());
+    menu.hide();
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, at, Ed().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Ed().viewport(), &keyboard);
+    QTRY_VERIFY(menu.isVisible());
+    menu.hide();
+    QCOMPARE(Ed().Text(), QStringLiteral("select\r\n"));
+  }
+
+  void ctrlWheelDoesNotZoom() {
+    Load(Ed(), {"select"});
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Ed().viewport(), &wheel);
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETZOOM), 0L);
+  }
+
+  void accessibleText() {
+    Load(Ed(), {"SELECT ", "FROM land"});
+    Ed().show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&Ed());
+    QVERIFY(iface);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 17);
+    QCOMPARE(text->text(0, 6), QStringLiteral("SELECT"));
+  }
+};
+
+static RegisterEditorTest<EditorLookTest> registerEditorLookTest;
+
+#include "EditorLookTest.moc"
