@@ -100,11 +100,14 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
     ReadDescription(doc.object());
   }
 
-  // The create event: a failure is reported here and construction goes on.
-  try {
-    FormCreate(this);
-  } catch (...) {
-    Application->HandleCurrentException();
+  // The create event, when the description binds it: a failure is reported
+  // here and construction goes on.
+  if (FOnCreate != nullptr) {
+    try {
+      (this->*FOnCreate)(this);
+    } catch (...) {
+      Application->HandleCurrentException();
+    }
   }
 }
 
@@ -123,6 +126,7 @@ TForm1::~TForm1() {
 
 void TForm1::ReadDescription(const QJsonObject& d) {
   setWindowTitle(d[u"Caption"].toString());
+  if (d.contains(u"OnCreate")) FOnCreate = FindHandler(d[u"OnCreate"].toString());
   FStoredClientSize = QSize(d[u"ClientWidth"].toInt(), d[u"ClientHeight"].toInt());
   // Client-area geometry: the frame is added around it.
   setGeometry(d[u"Left"].toInt(), d[u"Top"].toInt(), FStoredClientSize.width(), FStoredClientSize.height());

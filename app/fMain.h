@@ -91,6 +91,7 @@ private:
   void Bind(QPushButton* button, const QString& handler);
   void LayoutControls();
 
+  void (TForm1::*FOnCreate)(QObject*) = nullptr;
   QSize FStoredClientSize;
   std::vector<Placed> FPlaced;
 };
