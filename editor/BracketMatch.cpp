@@ -19,16 +19,15 @@ char PartnerChar(char c) noexcept {
 
 bool IsOpening(char c) noexcept { return c == '(' || c == '[' || c == '{'; }
 
-// One line's text (copied, since the source's view may not outlive the next
-// call) and its tokens.
+// One line's text and its tokens.
 struct ScannedLine {
-  std::string text;
+  std::string_view text;
   std::vector<SqlToken> tokens;
   SqlLineState endState = SqlLineState::Normal;
 
   void Scan(SqlLineSource& source, int line, SqlLineState start) {
-    text.assign(source.Line(line));
     tokens.clear();
+    text = source.Line(line);
     endState = TokenizeSqlLine(text, start, tokens);
   }
 

@@ -12,9 +12,10 @@ struct TextPoint {
   friend bool operator==(const TextPoint&, const TextPoint&) = default;
 };
 
-// The lines the bracket rules read. Line() may return a view that is valid
-// only until the next call; StartState(i) is the colouring state at the start
-// of line i and is asked only for lines up to the one the search starts in.
+// The lines the bracket rules read. The views Line() returns must stay valid
+// for the whole search (the text does not change during it); StartState(i)
+// is the colouring state at the start of line i and is asked only for lines
+// up to the one the search starts in.
 class SqlLineSource {
 public:
   virtual ~SqlLineSource() = default;

@@ -1,6 +1,7 @@
 #include "SqlTokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -49,7 +50,7 @@ constexpr std::array<std::string_view, 373> kReservedWords = {
     "visible", "wait", "waitfor", "when", "whenever", "where", "while", "with", "without", "work",
     "write", "writetext", "year", "zone",
 };
-static_assert(std::is_sorted(kReservedWords.begin(), kReservedWords.end()), "binary search needs sorted words");
+static_assert(std::is_sorted(kReservedWords.begin(), kReservedWords.end()), "the list is kept sorted");
 
 constexpr std::size_t kLongestReservedWord = 18;  // numeric_truncation
 
@@ -187,6 +188,39 @@ SqlLineState TokenizeSqlLine(std::string_view line, SqlLineState start, std::vec
   return LineScanner(line, tokens).Run(start);
 }
 
+namespace {
+
+// Lookup by an open-addressing table of the words, four times as many slots
+// as words, so that most words are found or refused with one comparison.
+class ReservedWordTable {
+public:
+  ReservedWordTable() {
+    for (std::string_view w : kReservedWords) {
+      std::size_t i = Hash(w) & kMask;
+      while (!FSlots[i].empty()) i = (i + 1) & kMask;
+      FSlots[i] = w;
+    }
+  }
+
+  bool Contains(std::string_view lower) const noexcept {
+    for (std::size_t i = Hash(lower) & kMask;; i = (i + 1) & kMask) {
+      if (FSlots[i].empty()) return false;
+      if (FSlots[i] == lower) return true;
+    }
+  }
+
+private:
+  static constexpr std::size_t kSlots = 2048, kMask = kSlots - 1;
+  static std::size_t Hash(std::string_view s) noexcept {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+  }
+  std::array<std::string_view, kSlots> FSlots{};
+};
+
+}  // namespace
+
 bool IsSqlReservedWord(std::string_view word) noexcept {
   if (word.empty() || word.size() > kLongestReservedWord) return false;
   char lower[kLongestReservedWord];
@@ -194,9 +228,8 @@ bool IsSqlReservedWord(std::string_view word) noexcept {
     const char c = word[i];
     lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  const std::string_view key(lower, word.size());
-  const auto it = std::lower_bound(kReservedWords.begin(), kReservedWords.end(), key);
-  return it != kReservedWords.end() && *it == key;
+  static const ReservedWordTable table;
+  return table.Contains(std::string_view(lower, word.size()));
 }
 
 const std::array<std::string_view, 373>& SqlReservedWords() noexcept { return kReservedWords; }

@@ -180,6 +180,15 @@ void TSynEdit::Configure() {
   // selection places the caret instead of starting a drag (mousePressEvent).
   setAcceptDrops(false);
 
+  // NOTE: QScintilla turns every insertion and deletion it is told about into
+  // an accessibility event whose offset it counts from the start of the text,
+  // which makes each keystroke cost in proportion to the caret's position.
+  // The editor is told about changes before they happen (all it needs) and,
+  // afterwards, only about the first change of each undo step and about undo
+  // and redo: typing into a long text stays cheap.
+  SendScintilla(SCI_SETMODEVENTMASK,
+                static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_STARTACTION |
+                                           SC_PERFORMED_UNDO | SC_PERFORMED_REDO));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TSynEdit::OnModified);
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSynEdit::OnUpdateUI);
   FFont.OnChange = [this] { ApplyFont(); };
@@ -1067,26 +1076,31 @@ void TSynEdit::UpdateBracketEmphasis() {
 
 void TSynEdit::OnModified(int position, int modificationType, const char* /*text*/, int length, int /*linesAdded*/,
                           int /*line*/, int /*foldNow*/, int /*foldPrev*/, int /*token*/, int /*annotationLines*/) {
-  const bool inserted = (modificationType & SC_MOD_INSERTTEXT) != 0;
-  const bool deleted = (modificationType & SC_MOD_DELETETEXT) != 0;
-  if ((!inserted && !deleted) || FLoading) return;
-  if (inserted) FNoLine = false;
-  if (modificationType & SC_PERFORMED_USER) {
-    if (modificationType & SC_STARTACTION) {
-      FUndoSteps = std::min(FUndoSteps + 1, MaxUndo);
-      FRedoSteps = 0;
-    }
-    if (FRecordDepth > 0 && !FTrimming) {
+  if (FLoading) return;
+  const bool user = (modificationType & SC_PERFORMED_USER) != 0;
+  const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
+  const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
+  if (beforeInsert || beforeDelete) {
+    if (beforeInsert) FNoLine = false;
+    if (user && FRecordDepth > 0 && !FTrimming) {
       // Earlier records of the same edit move with the text.
       const long p = position, n = length;
       for (EditRecord& r : FEdits) {
         for (long* x : {&r.from, &r.to}) {
-          if (inserted && *x > p) *x += n;
-          else if (deleted && *x > p + n) *x -= n;
-          else if (deleted && *x > p) *x = p;
+          if (beforeInsert && *x > p) *x += n;
+          else if (beforeDelete && *x > p + n) *x -= n;
+          else if (beforeDelete && *x > p) *x = p;
         }
       }
-      FEdits.push_back(inserted ? EditRecord{p, p + n} : EditRecord{p, p});
+      FEdits.push_back(beforeInsert ? EditRecord{p, p + n} : EditRecord{p, p});
+    }
+    return;
+  }
+  if (!(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
+  if (user) {
+    if (modificationType & SC_STARTACTION) {
+      FUndoSteps = std::min(FUndoSteps + 1, MaxUndo);
+      FRedoSteps = 0;
     }
   } else if (modificationType & SC_LASTSTEPINUNDOREDO) {
     if (modificationType & SC_PERFORMED_UNDO) {
