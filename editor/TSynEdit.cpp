@@ -1049,9 +1049,17 @@ void TSynEdit::GotoMarker(int n) {
 // Bracket emphasis and notifications
 
 std::optional<BracketPair> TSynEdit::FindEmphasis() {
-  EditorLineSource source(*this, FHighlighter != nullptr);
   const Caret caret = MainCaret();
   const long line = LineOf(caret.position);
+  // Most carets have no bracket beside them: decide that without touching
+  // the rest of the text.
+  const long start = LineStart(line), end = LineEnd(line);
+  const bool bracketBefore =
+      caret.position > start && IsBracketChar(static_cast<char>(SendScintilla(SCI_GETCHARAT, caret.position - 1)));
+  const bool bracketAfter =
+      caret.position < end && IsBracketChar(static_cast<char>(SendScintilla(SCI_GETCHARAT, caret.position)));
+  if (caret.virtualSpace > 0 || !(bracketBefore || bracketAfter)) return std::nullopt;
+  EditorLineSource source(*this, FHighlighter != nullptr);
   return FindBracketEmphasis(source, {static_cast<int>(line), static_cast<int>(caret.position - LineStart(line))},
                              caret.virtualSpace > 0);
 }
