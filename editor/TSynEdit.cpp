@@ -386,13 +386,9 @@ int TSynEdit::KeyFromEvent(const QKeyEvent* e) const {
   if ((e->modifiers() & Qt::KeypadModifier) && key >= Qt::Key_0 && key <= Qt::Key_9) return 0x60 + (key - Qt::Key_0);
   if (const int code = VirtualKeyFromQtKey(key)) return code;
   // With Shift (or on layouts whose digit row types symbols) Qt reports the
-  // symbol; the key table means the physical digit key. X keycodes 10..19
-  // are the digit row 1..9, 0.
+  // symbol; the key table means the physical digit key.
   const QString platform = QGuiApplication::platformName();
-  if (platform == u"xcb" || platform.startsWith(u"wayland")) {
-    const quint32 scan = e->nativeScanCode();
-    if (scan >= 10 && scan <= 19) return scan == 19 ? '0' : static_cast<int>('1' + (scan - 10));
-  }
+  if (platform == u"xcb" || platform.startsWith(u"wayland")) return DigitRowVirtualKey(e->nativeScanCode());
   return 0;
 }
 

@@ -161,6 +161,11 @@ int VirtualKeyFromQtKey(int qtKey) noexcept {
   return 0;
 }
 
+int DigitRowVirtualKey(unsigned int xkbKeycode) noexcept {
+  if (xkbKeycode < 10 || xkbKeycode > 19) return 0;
+  return xkbKeycode == 19 ? '0' : static_cast<int>('1' + (xkbKeycode - 10));
+}
+
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) noexcept {
   TShiftState shift = ssNone;
   if (modifiers & Qt::ShiftModifier) shift |= ssShift;

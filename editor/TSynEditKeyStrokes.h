@@ -72,6 +72,11 @@ std::optional<TSynEditorCommand> FindKeyCommand(const std::vector<TSynEditKeyStr
 int QtKeyFromVirtualKey(int virtualKey) noexcept;
 int VirtualKeyFromQtKey(int qtKey) noexcept;
 
+// The virtual-key code of a key of the digit row by its XKB keycode (X11 and
+// Wayland: 10..19 are 1..9, 0), for the keys Qt reports by the symbol they
+// type with Shift; 0 for other keycodes.
+int DigitRowVirtualKey(unsigned int xkbKeycode) noexcept;
+
 // The key-table modifiers of Qt modifiers; Meta and the keypad flag are not
 // part of it.
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) noexcept;

@@ -158,4 +158,10 @@ TEST(KeyTable, VirtualKeysMapToQtKeys) {
   EXPECT_EQ(ShiftStateFromQt(Qt::AltModifier), ssAlt);
 }
 
+TEST(KeyTable, DigitRowByKeycode) {
+  // Ctrl+Shift+1 on X11 arrives as "!" (or "&", by layout) with keycode 10.
+  const std::pair<unsigned, int> rows[] = {{10, '1'}, {11, '2'}, {18, '9'}, {19, '0'}, {9, 0}, {20, 0}, {38, 0}};
+  for (const auto& [keycode, virtualKey] : rows) EXPECT_EQ(DigitRowVirtualKey(keycode), virtualKey) << keycode;
+}
+
 }  // namespace
