@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -45,5 +46,10 @@ int main(int argc, char** argv) {
   editor.setFocus();
   if (qEnvironmentVariableIsSet("QUORVEL_SHOWCASE_SECONDS"))
     QTimer::singleShot(qEnvironmentVariableIntValue("QUORVEL_SHOWCASE_SECONDS") * 1000, &app, &QApplication::quit);
-  return app.exec();
+  const int result = app.exec();
+  // For checks with real X key events (xdotool): where the caret ended up.
+  if (qEnvironmentVariableIsSet("QUORVEL_SHOWCASE_REPORT"))
+    std::printf("caret %d,%d bookmark1 %d text %s\n", editor.CaretY(), editor.CaretX(), editor.BookmarkLine(1),
+                qPrintable(editor.Text().replace(QStringLiteral("\r\n"), QStringLiteral("|"))));
+  return result;
 }
