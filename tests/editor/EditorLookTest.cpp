@@ -1,6 +1,7 @@
 // What the editor shows: settings, SQL colouring, font sizes, bracket
 // emphasis, scroll bars, the popup menu and the accessible text.
 #include "EditorTestSupport.h"
+#include "TokenLetters.h"
 
 #include "TSynEdit.h"
 #include "TSynSQLSyn.h"
@@ -20,20 +21,6 @@ using S = QsciScintillaBase;
 
 namespace {
 
-char KindLetter(long style) {
-  switch (static_cast<SqlTokenKind>(style)) {
-    case SqlTokenKind::Space: return '_';
-    case SqlTokenKind::Comment: return 'C';
-    case SqlTokenKind::ReservedWord: return 'K';
-    case SqlTokenKind::Identifier: return 'I';
-    case SqlTokenKind::String: return 'S';
-    case SqlTokenKind::QuotedString: return 'Q';
-    case SqlTokenKind::Variable: return 'V';
-    case SqlTokenKind::Number: return 'N';
-    case SqlTokenKind::Symbol: return 'P';
-  }
-  return '?';
-}
 
 // The style of every byte of line `line`, as letters (see SqlTokenizerTest).
 QString StyleMask(TSynEdit& editor, int line) {
@@ -41,7 +28,7 @@ QString StyleMask(TSynEdit& editor, int line) {
   const long start = editor.SendScintilla(S::SCI_POSITIONFROMLINE, line);
   const long end = editor.SendScintilla(S::SCI_GETLINEENDPOSITION, line);
   QString mask;
-  for (long p = start; p < end; ++p) mask += QLatin1Char(KindLetter(editor.SendScintilla(S::SCI_GETSTYLEAT, p)));
+  for (long p = start; p < end; ++p) mask += QLatin1Char(KindLetter(static_cast<SqlTokenKind>(editor.SendScintilla(S::SCI_GETSTYLEAT, p))));
   return mask;
 }
 

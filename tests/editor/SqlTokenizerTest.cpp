@@ -1,4 +1,5 @@
 #include "SqlTokenizer.h"
+#include "TokenLetters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,6 @@ namespace {
 
 using State = SqlLineState;
 
-char KindLetter(SqlTokenKind kind) {
-  switch (kind) {
-    case SqlTokenKind::Space: return '_';
-    case SqlTokenKind::Comment: return 'C';
-    case SqlTokenKind::ReservedWord: return 'K';
-    case SqlTokenKind::Identifier: return 'I';
-    case SqlTokenKind::String: return 'S';
-    case SqlTokenKind::QuotedString: return 'Q';
-    case SqlTokenKind::Variable: return 'V';
-    case SqlTokenKind::Number: return 'N';
-    case SqlTokenKind::Symbol: return 'P';
-  }
-  return '?';
-}
 
 // One letter per byte for the token that covers it; the tokens must cover
 // the line without gap or overlap.
