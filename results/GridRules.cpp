@@ -1,18 +1,17 @@
 #include "GridRules.h"
 
+#include "DateTimeConv.h"
+
 #include <QFontMetrics>
 #include <QLocale>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace GridRules {
 
 namespace {
-
-constexpr std::int64_t kMsPerDay = 86'400'000;
 
 QString Utf8(std::string_view bytes) {
   // Invalid sequences become U+FFFD; a cut inside a multi-byte character is
@@ -152,18 +151,9 @@ QString Placeholder(const char* fieldClassName, bool isNull) {
 }
 
 SplitDateTime FromDayCount(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 3e6) return {};  // beyond any calendar date QDate handles here
-  double whole = 0.0;
-  const double fraction = std::fabs(std::modf(days, &whole));
-  std::int64_t ms = std::llround(fraction * static_cast<double>(kMsPerDay));
-  if (ms >= kMsPerDay) {  // rounding reached the next midnight
-    ms -= kMsPerDay;
-    whole += days < 0 ? -1.0 : 1.0;
-  }
-  SplitDateTime result;
-  result.Date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-  result.Time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
-  return result;
+  TDecodedDateTime d;
+  if (!DecodeDateTime(days, d)) return {};
+  return {QDate(d.Year, d.Month, d.Day), QTime(d.Hour, d.Minute, d.Second, d.Millisecond)};
 }
 
 QString DisplayText(TFieldType kind, const TFieldValue& value, const char* fieldClassName, const QLocale& locale) {

@@ -44,7 +44,8 @@ QString Placeholder(const char* fieldClassName, bool isNull);
 
 // The TDateTime day count (days since 30 December 1899, the time of day as
 // the fraction; for negative counts the fraction still counts forward from
-// midnight) split into its date and its time, rounded to milliseconds.
+// midnight) split into its date and its time, rounded to milliseconds, as
+// DecodeDateTime does; both invalid when that finds no date in 1..9999.
 struct SplitDateTime {
   QDate Date;
   QTime Time;

@@ -149,6 +149,9 @@ void GridRulesTest::fromDayCount_data() {
   QTest::newRow("one millisecond") << kDay20150307 + kMs << QDate(2015, 3, 7) << QTime(0, 0, 0, 1);
   QTest::newRow("rounds up to the next midnight") << kDay20150307 + 1.0 - 1e-11 << QDate(2015, 3, 8) << QTime(0, 0);
   QTest::newRow("leap day") << 36585.75 << QDate(2000, 2, 29) << QTime(18, 0);
+  QTest::newRow("before day 0, rounds up to the next midnight") << -2.0 + 1e-11 << QDate(1899, 12, 30) << QTime(0, 0);
+  QTest::newRow("last showable day") << 2958465.5 << QDate(9999, 12, 31) << QTime(12, 0);
+  QTest::newRow("past year 9999") << 2958466.0 << QDate() << QTime();
   QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << QDate() << QTime();
 }
 
