@@ -1,5 +1,6 @@
 #include "ResultLoader.h"
 
+#include "AsciiCase.h"
 #include "DateTimeConv.h"
 #include "NumericConv.h"
 #include "RowStore.h"
@@ -36,13 +37,6 @@ constexpr DeclaredTypeRule kDeclaredTypes[] = {
 
 constexpr int kDefaultSize = 255;
 constexpr int kMaxSize = 32767;
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
 
 bool HasSize(TFieldType kind) {
   switch (kind) {
@@ -98,8 +92,7 @@ void ReadParenthesised(std::string_view decl, int& first, int& second, bool& has
 }  // namespace
 
 bool FieldDefFromDeclaredType(std::string_view declared, TFieldDef& def) {
-  std::string upper(declared);
-  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
+  const std::string upper = AsciiUpperCopy(declared);
   const DeclaredTypeRule* rule = nullptr;
   for (const auto& r : kDeclaredTypes) {
     if (std::string_view(upper).starts_with(r.prefix)) {

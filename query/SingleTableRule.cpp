@@ -1,18 +1,10 @@
 #include "SingleTableRule.h"
 
+#include "AsciiCase.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool EqualsKeyword(std::string_view word, std::string_view keyword) {
-  if (word.size() != keyword.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != keyword[i]) return false;
-  }
-  return true;
-}
 
 // What comes directly after a word.
 enum class Follow { Blank, Comma, Paren, Quote, Comment, Word, End };
@@ -147,7 +139,7 @@ private:
   bool Ended = false;
 };
 
-bool IsKeyword(const Word& w, std::string_view keyword) { return w.Bare && EqualsKeyword(w.Text, keyword); }
+bool IsKeyword(const Word& w, std::string_view keyword) { return w.Bare && EqualsNoCase(w.Text, keyword); }
 
 bool IsClauseAfterTable(const Word& w) {
   return IsKeyword(w, "GROUP") || IsKeyword(w, "ORDER") || IsKeyword(w, "LIMIT") || IsKeyword(w, "ROWS");

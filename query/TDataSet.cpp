@@ -1,21 +1,11 @@
 #include "TDataSet.h"
 
+#include "AsciiCase.h"
 #include "RowStore.h"
 #include "TDataSource.h"
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
-
-}  // namespace
 
 TDataSet::TDataSet() = default;
 
