@@ -98,6 +98,7 @@ QString CommonText(TFieldType kind, const TFieldValue& value, const QLocale& loc
       return LongTime(FromDayCount(value.Float).Time, locale);
     case ftDateTime: {
       const SplitDateTime dt = FromDayCount(value.Float);
+      if (!dt.Date.isValid()) return QString();
       const QString date = ShortDate(dt.Date, locale);
       return dt.Time == QTime(0, 0) ? date : date + u' ' + LongTime(dt.Time, locale);
     }

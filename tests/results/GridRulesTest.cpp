@@ -207,6 +207,8 @@ void GridRulesTest::displayText_data() {
   QTest::newRow("date-time with time") << ftDateTime << Float(kDay20150307 + 0.5) << "de_DE" << "07.03.15 12:00:00";
   QTest::newRow("date-time one ms past midnight") << ftDateTime << Float(kDay20150307 + kMs) << "de_DE"
                                                   << "07.03.15 00:00:00";
+  QTest::newRow("date-time without a date: empty") << ftDateTime << Float(std::numeric_limits<double>::infinity())
+                                                  << "de_DE" << "";
   QTest::newRow("memo") << ftMemo << Bytes("long text never shown") << "de_DE" << "(MEMO)";
   QTest::newRow("memo NULL") << ftMemo << Null() << "de_DE" << "(memo)";
   QTest::newRow("wide memo") << ftWideMemo << Utf16(QStringLiteral("x")) << "de_DE" << "(WIDEMEMO)";
