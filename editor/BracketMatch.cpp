@@ -1,6 +1,5 @@
 #include "BracketMatch.h"
 
-#include <string>
 #include <vector>
 
 namespace {
@@ -155,7 +154,10 @@ bool IsBracketChar(char c) noexcept {
   }
 }
 
-std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at) {
+namespace {
+
+// The partner of the bracket at `at`, with the kind of the token both lie in.
+std::optional<BracketPair> PairAt(SqlLineSource& source, TextPoint at) {
   if (at.line < 0 || at.line >= source.LineCount()) return std::nullopt;
   ScannedLine scanned;
   scanned.Scan(source, at.line, source.StartState(at.line));
@@ -164,33 +166,40 @@ std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at)
   const char c = scanned.text[at.column];
   if (!IsBracketChar(c)) return std::nullopt;
   const SqlToken t = scanned.tokens[index];
-  if (c == '\'' || c == '"') return QuotePartner(source, scanned, at.line, t, at.column, c);
-  switch (t.kind) {
-    case SqlTokenKind::Symbol: return CodeBracketPartner(source, scanned, at.line, index, c);
-    case SqlTokenKind::Comment:
-    case SqlTokenKind::String:
-    case SqlTokenKind::QuotedString: return InTokenBracketPartner(source, scanned, at.line, index, at.column, c);
-    default: return std::nullopt;
+  std::optional<TextPoint> partner;
+  if (c == '\'' || c == '"') {
+    partner = QuotePartner(source, scanned, at.line, t, at.column, c);
+  } else {
+    switch (t.kind) {
+      case SqlTokenKind::Symbol: partner = CodeBracketPartner(source, scanned, at.line, index, c); break;
+      case SqlTokenKind::Comment:
+      case SqlTokenKind::String:
+      case SqlTokenKind::QuotedString:
+        partner = InTokenBracketPartner(source, scanned, at.line, index, at.column, c);
+        break;
+      default: break;
+    }
   }
+  if (!partner) return std::nullopt;
+  return BracketPair{at, *partner, t.kind};
+}
+
+}  // namespace
+
+std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at) {
+  const auto pair = PairAt(source, at);
+  if (!pair) return std::nullopt;
+  return pair->partner;
 }
 
 std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret, bool inVirtualSpace) {
   // A caret beyond the line end has a held blank before it and nothing after.
   if (inVirtualSpace || caret.line < 0 || caret.line >= source.LineCount()) return std::nullopt;
-  const std::string text(source.Line(caret.line));
-  auto pairAt = [&](int column) -> std::optional<BracketPair> {
-    const auto partner = FindBracketPartner(source, {caret.line, column});
-    if (!partner) return std::nullopt;
-    std::vector<SqlToken> tokens;
-    TokenizeSqlLine(text, source.StartState(caret.line), tokens);
-    SqlTokenKind context = SqlTokenKind::Symbol;
-    for (const SqlToken& t : tokens)
-      if (column >= t.start && column < t.start + t.length) context = t.kind;
-    return BracketPair{{caret.line, column}, *partner, context};
-  };
-  if (caret.column > 0 && caret.column <= static_cast<int>(text.size()) && IsBracketChar(text[caret.column - 1]))
-    return pairAt(caret.column - 1);
-  if (caret.column >= 0 && caret.column < static_cast<int>(text.size()) && IsBracketChar(text[caret.column]))
-    return pairAt(caret.column);
+  const std::string_view text = source.Line(caret.line);
+  const int size = static_cast<int>(text.size());
+  if (caret.column > 0 && caret.column <= size && IsBracketChar(text[caret.column - 1]))
+    return PairAt(source, {caret.line, caret.column - 1});
+  if (caret.column >= 0 && caret.column < size && IsBracketChar(text[caret.column]))
+    return PairAt(source, {caret.line, caret.column});
   return std::nullopt;
 }
