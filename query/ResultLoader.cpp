@@ -12,6 +12,8 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -128,16 +130,26 @@ std::vector<TFieldDef> MakeFieldDefs(const SQLiteApi& api, sqlite3_stmt* stmt, b
   const int count = api.column_count(stmt);
   std::vector<TFieldDef> defs;
   defs.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  const auto taken = [&defs](std::string_view name) {
-    return std::any_of(defs.begin(), defs.end(),
-                       [name](const TFieldDef& d) { return EqualsNoCase(d.Name, name); });
-  };
+  // Names given so far, folded. A result of many equal names ("SELECT *"
+  // over a join of wide tables) must not cost a scan of every earlier name
+  // per suffix tried: the suffix search for a folded base resumes after the
+  // last suffix it handed out, since the names before it are all still taken.
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, long long> nextSuffix;
   for (int c = 0; c < count; ++c) {
     TFieldDef def;
     const char* name = api.column_name(stmt, c);
     const std::string base = name != nullptr ? name : "";
+    std::string folded = AsciiUpperCopy(base);
     def.Name = base;
-    for (long long n = 1; taken(def.Name); ++n) def.Name = base + "_" + std::to_string(n);
+    if (taken.contains(folded)) {
+      long long& n = nextSuffix.try_emplace(folded, 1).first->second;
+      while (taken.contains(folded + "_" + std::to_string(n))) ++n;
+      def.Name = base + "_" + std::to_string(n);
+      folded += "_" + std::to_string(n);
+      ++n;
+    }
+    taken.insert(std::move(folded));
 
     const char* declared = api.column_decltype(stmt, c);
     if (!FieldDefFromDeclaredType(declared != nullptr ? declared : "", def)) {

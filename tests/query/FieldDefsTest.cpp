@@ -100,6 +100,9 @@ TEST(FieldDefs, NamesAreMadeUniqueIgnoringCase) {
       {"SELECT 1 AS a, 2 AS A, 3 AS a", {"a", "A_1", "a_2"}},
       {"SELECT 1 AS a, 2 AS a_1, 3 AS a", {"a", "a_1", "a_2"}},
       {"SELECT 1 AS a, 2 AS a, 3 AS a_1", {"a", "a_1", "a_1_1"}},
+      // A suffix taken by a later column is skipped by every search after it.
+      {"SELECT 1 AS a, 2 AS a, 3 AS A_2, 4 AS a, 5 AS a", {"a", "a_1", "A_2", "a_3", "a_4"}},
+      {"SELECT 1 AS a_1, 2 AS a, 3 AS a, 4 AS A", {"a_1", "a", "a_2", "A_3"}},
       {"SELECT 1 AS \"\", 2 AS \"\"", {"", "_1"}},
       {"SELECT 1 AS \"Ä\", 2 AS \"ä\"", {"Ä", "ä"}},  // ASCII folding only
   };
