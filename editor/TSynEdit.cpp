@@ -392,6 +392,14 @@ int TSynEdit::KeyFromEvent(const QKeyEvent* e) const {
   return 0;
 }
 
+std::optional<TSynEditorCommand> TSynEdit::CommandForKey(const QKeyEvent* e) const {
+  const int key = KeyFromEvent(e);
+  if (key == 0 || (e->modifiers() & Qt::MetaModifier)) return std::nullopt;
+  TShiftState shift = ShiftStateFromQt(e->modifiers());
+  if (e->key() == Qt::Key_Backtab) shift |= ssShift;
+  return FindKeyCommand(FKeystrokes, key, shift);
+}
+
 bool TSynEdit::IsTextInput(const QKeyEvent* e) const {
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const QString text = e->text();
@@ -403,11 +411,7 @@ bool TSynEdit::event(QEvent* e) {
   // Keys of the table and typed characters are the editor's, not shortcuts.
   if (e->type() == QEvent::ShortcutOverride) {
     auto* k = static_cast<QKeyEvent*>(e);
-    const int key = KeyFromEvent(k);
-    TShiftState shift = ShiftStateFromQt(k->modifiers());
-    if (k->key() == Qt::Key_Backtab) shift |= ssShift;
-    if ((key != 0 && !(k->modifiers() & Qt::MetaModifier) && FindKeyCommand(FKeystrokes, key, shift)) ||
-        IsTextInput(k)) {
+    if (CommandForKey(k) || IsTextInput(k)) {
       e->accept();
       return true;
     }
@@ -416,15 +420,10 @@ bool TSynEdit::event(QEvent* e) {
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* e) {
-  const int key = KeyFromEvent(e);
-  TShiftState shift = ShiftStateFromQt(e->modifiers());
-  if (e->key() == Qt::Key_Backtab) shift |= ssShift;
-  if (key != 0 && !(e->modifiers() & Qt::MetaModifier)) {
-    if (const auto command = FindKeyCommand(FKeystrokes, key, shift)) {
-      ExecuteCommand(*command);
-      e->accept();
-      return;
-    }
+  if (const auto command = CommandForKey(e)) {
+    ExecuteCommand(*command);
+    e->accept();
+    return;
   }
   if (IsTextInput(e)) {
     TypeText(e);

@@ -125,6 +125,8 @@ private:
   void ApplyFont();
   void ApplyBracketStyle(bool italic);
   int KeyFromEvent(const QKeyEvent* e) const;
+  // The key table's command for a key press, if any.
+  std::optional<TSynEditorCommand> CommandForKey(const QKeyEvent* e) const;
   bool IsTextInput(const QKeyEvent* e) const;
   void TypeText(QKeyEvent* e);
 
