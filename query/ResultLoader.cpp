@@ -71,17 +71,13 @@ void SkipBlanks(std::string_view s, std::size_t& i) {
 }
 
 // The numbers in the first parentheses, "(a)" or "(a,b)"; absent ones stay untouched.
-void ReadParenthesised(std::string_view decl, int& first, int& second, bool& hasFirst) {
+void ReadParenthesised(std::string_view decl, int& first, int& second) {
   auto i = decl.find('(');
-  hasFirst = false;
   if (i == std::string_view::npos) return;
   ++i;
   SkipBlanks(decl, i);
   int a;
-  if (ReadNumber(decl, i, a)) {
-    first = a;
-    hasFirst = true;
-  }
+  if (ReadNumber(decl, i, a)) first = a;
   SkipBlanks(decl, i);
   if (i < decl.size() && decl[i] == ',') {
     ++i;
@@ -108,13 +104,11 @@ bool FieldDefFromDeclaredType(std::string_view declared, TFieldDef& def) {
   def.Precision = 0;
   if (HasSize(def.DataType)) {
     int size = kDefaultSize, unused = 0;
-    bool has;
-    ReadParenthesised(upper, size, unused, has);
+    ReadParenthesised(upper, size, unused);
     def.Size = std::min(size, kMaxSize);
   } else if (def.DataType == ftBCD) {
     int precision = 18, scale = 0;
-    bool has;
-    ReadParenthesised(upper, precision, scale, has);
+    ReadParenthesised(upper, precision, scale);
     if (precision <= 18 && scale == 0) {
       def.DataType = ftLargeint;
     } else {
