@@ -14,7 +14,6 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
   addWidget(FPanel, 1);
 }
 
-void TStatusBar::SetSimpleText(const QString& text) {
-  FSimpleText = text;
-  FPanel->setText(text);
-}
+QString TStatusBar::SimpleText() const { return FPanel->text(); }
+
+void TStatusBar::SetSimpleText(const QString& text) { FPanel->setText(text); }

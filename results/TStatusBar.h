@@ -12,11 +12,10 @@ class TStatusBar : public QStatusBar {
   Q_OBJECT
 public:
   explicit TStatusBar(QWidget* parent = nullptr);
-  QString SimpleText() const { return FSimpleText; }
+  QString SimpleText() const;
   // Shown at once and kept until the next assignment.
   void SetSimpleText(const QString& text);
 
 private:
-  QString FSimpleText;
   QLabel* FPanel = nullptr;
 };
