@@ -216,22 +216,28 @@ void TDataSet::DetachDataSource(TDataSource* source) {
   FSources.erase(std::remove(FSources.begin(), FSources.end(), source), FSources.end());
 }
 
-void TDataSet::NotifyActiveChanged() {
+// Walks a copy, so a control may bind or unbind data sources meanwhile; a
+// source detached during the walk is skipped, since it may already be gone.
+template <typename Call>
+void TDataSet::ForEachSource(Call call) {
   if (FDisableCount > 0) return;
-  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyActiveChanged();
+  const std::vector<TDataSource*> sources(FSources);
+  for (TDataSource* s : sources)
+    if (std::find(FSources.begin(), FSources.end(), s) != FSources.end()) call(*s);
+}
+
+void TDataSet::NotifyActiveChanged() {
+  ForEachSource([](TDataSource& s) { s.NotifyActiveChanged(); });
 }
 
 void TDataSet::NotifyDataSetChanged() {
-  if (FDisableCount > 0) return;
-  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyDataSetChanged();
+  ForEachSource([](TDataSource& s) { s.NotifyDataSetChanged(); });
 }
 
 void TDataSet::NotifyScrolled(int distance) {
-  if (FDisableCount > 0) return;
-  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyDataSetScrolled(distance);
+  ForEachSource([distance](TDataSource& s) { s.NotifyDataSetScrolled(distance); });
 }
 
 void TDataSet::NotifyLayoutChanged() {
-  if (FDisableCount > 0) return;
-  for (TDataSource* s : std::vector<TDataSource*>(FSources)) s->NotifyLayoutChanged();
+  ForEachSource([](TDataSource& s) { s.NotifyLayoutChanged(); });
 }

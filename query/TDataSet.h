@@ -134,6 +134,8 @@ private:
   void FetchUpTo(long long rowCount);
   void FetchPacket(bool& gotRow);
   void DropResult() noexcept;
+  template <typename Call>
+  void ForEachSource(Call call);
   void NotifyActiveChanged();
   void NotifyDataSetChanged();
   void NotifyScrolled(int distance);

@@ -396,6 +396,33 @@ TEST(DataSource, LinkMayRemoveAnotherDuringANotification) {
   EXPECT_EQ(source.BufferCount(), 1);
 }
 
+TEST(DataSource, ControlMayUnbindAnotherSourceDuringANotification) {
+  StatementDataSet q;
+  q.SetSQL(Numbers(3));
+  TDataSource first, second;
+  struct Unbinder : RecordingLink {
+    TDataSource* victim = nullptr;
+    void ActiveChanged() override {
+      RecordingLink::ActiveChanged();
+      victim->SetDataSet(nullptr);
+    }
+  } unbinder;
+  unbinder.victim = &second;
+  RecordingLink follower;
+  first.AddLink(&unbinder);
+  second.AddLink(&follower);
+  first.SetDataSet(&q);
+  second.SetDataSet(&q);
+  q.Open();
+  EXPECT_EQ(unbinder.Take(), Events{"active"});
+  // Told once, by its own unbinding; the opening no longer reaches it.
+  EXPECT_EQ(follower.Take(), Events{"active"});
+  EXPECT_EQ(second.DataSet(), nullptr);
+  q.Next();
+  EXPECT_EQ(unbinder.Take(), Events{"scrolled 1"});
+  EXPECT_TRUE(follower.Take().empty());
+}
+
 TEST(DataSetFields, FindFieldIgnoresCaseAndFieldsReadTheCurrentRow) {
   StatementDataSet q;
   q.SetSQL(Numbers(12, "x AS Num, x * 2 AS num, 'r' || x AS Label"));
