@@ -201,14 +201,13 @@ void TSynEdit::Configure() {
 QString TSynEdit::Text() const {
   if (FNoLine) return QString();
   const long length = SendScintilla(SCI_GETLENGTH);
-  QByteArray all(static_cast<int>(length) + 1, '\0');
-  SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), all.data());
+  const auto* all = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
   const long lines = SendScintilla(SCI_GETLINECOUNT);
   QByteArray result;
-  result.reserve(static_cast<int>(length + 2 * lines));
+  result.reserve(length + 2 * lines);
   for (long line = 0; line < lines; ++line) {
     const long start = LineStart(line);
-    result.append(all.constData() + start, static_cast<int>(LineEnd(line) - start));
+    result.append(all + start, LineEnd(line) - start);
     result.append("\r\n", 2);
   }
   return QString::fromUtf8(result);
