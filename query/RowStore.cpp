@@ -73,7 +73,9 @@ void RowStore::AppendRow(const TFieldValue* values) {
   if (FRowCount == INT_MAX) throw EDatabaseError("Too many rows in the result");
   const std::size_t cols = FReps.size();
   const int inBlock = FRowCount % kRowsPerBlock;
-  if (inBlock == 0) {
+  // An append that failed (out of memory in StoreBytes) may have added this
+  // row's block already; a second one would shift every later row.
+  if (FBlocks.size() == static_cast<std::size_t>(FRowCount / kRowsPerBlock)) {
     Block b;
     b.slots = std::make_unique<std::uint64_t[]>(kRowsPerBlock * cols);
     b.nulls = std::make_unique<std::uint8_t[]>(kRowsPerBlock * FNullBytes);
