@@ -1,5 +1,7 @@
 #include "ParamMarkers.h"
 
+#include "SqlSkip.h"
+
 namespace {
 
 bool EndsMarkerName(char c) {
@@ -11,27 +13,6 @@ bool EndsMarkerName(char c) {
     default:
       return false;
   }
-}
-
-// Index just past the quoted part that starts at `open` (the closing quote
-// included), or the end of the text when it is never closed.
-std::size_t SkipQuoted(std::string_view s, std::size_t open) {
-  const std::size_t close = s.find(s[open], open + 1);
-  return close == std::string_view::npos ? s.size() : close + 1;
-}
-
-// Index just past a comment that starts at `i`, or `i` when none starts there.
-std::size_t SkipComment(std::string_view s, std::size_t i) {
-  if (i + 1 >= s.size()) return i;
-  if (s[i] == '-' && s[i + 1] == '-') {
-    const std::size_t eol = s.find_first_of("\r\n", i + 2);
-    return eol == std::string_view::npos ? s.size() : eol;
-  }
-  if (s[i] == '/' && s[i + 1] == '*') {
-    const std::size_t close = s.find("*/", i + 2);
-    return close == std::string_view::npos ? s.size() : close + 2;
-  }
-  return i;
 }
 
 }  // namespace
@@ -46,12 +27,12 @@ ParamMarkerScan ReplaceParamMarkers(std::string_view text) {
   while (i < text.size()) {
     const char c = text[i];
     if (c == '\'' || c == '"' || c == '`') {
-      const std::size_t end = SkipQuoted(text, i);
+      const std::size_t end = QuotedEnd(text, i);
       copy(i, end);
       i = end;
       continue;
     }
-    if (const std::size_t end = SkipComment(text, i); end != i) {
+    if (const std::size_t end = CommentEnd(text, i); end != i) {
       copy(i, end);
       i = end;
       continue;

@@ -1,6 +1,7 @@
 #include "SingleTableRule.h"
 
 #include "AsciiCase.h"
+#include "SqlSkip.h"
 
 namespace {
 
@@ -54,19 +55,8 @@ private:
     return i + 1 < S.size() && ((S[i] == '-' && S[i + 1] == '-') || (S[i] == '/' && S[i + 1] == '*'));
   }
 
-  std::size_t SkipComment(std::size_t i) const {
-    if (S[i] == '-') {
-      const std::size_t eol = S.find_first_of("\r\n", i + 2);
-      return eol == std::string_view::npos ? S.size() : eol;
-    }
-    const std::size_t close = S.find("*/", i + 2);
-    return close == std::string_view::npos ? S.size() : close + 2;
-  }
-
-  std::size_t SkipQuoted(std::size_t open) const {
-    const std::size_t close = S.find(S[open], open + 1);
-    return close == std::string_view::npos ? S.size() : close + 1;
-  }
+  std::size_t SkipComment(std::size_t i) const { return CommentEnd(S, i); }
+  std::size_t SkipQuoted(std::size_t open) const { return QuotedEnd(S, open); }
 
   // Past the ')' that closes the '(' at `open`, or the end of the text.
   std::size_t SkipParenthesised(std::size_t open) const {
