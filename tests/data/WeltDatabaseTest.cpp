@@ -405,36 +405,11 @@ struct Exercises {
   std::vector<std::string> problems;
 };
 
-Exercises ParseWorksheet(const std::string& text) {
-  static const std::regex heading(R"(^#+\s*Aufgabe\s+(\d+)\s*$)");
-  static const std::regex expected(R"(^Erwartet:\s*(\d+)\s+(Datensatz|Datensätze)\s*$)");
-  Exercises out;
-  std::istringstream lines(text);
-  std::string line;
-  int current = 0;
-  std::smatch m;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (std::regex_match(line, m, heading)) {
-      current = std::stoi(m[1].str());
-      if (out.entries.count(current) != 0) out.problems.push_back("Aufgabe " + m[1].str() + " twice");
-      out.entries[current];
-    } else if (std::regex_match(line, m, expected)) {
-      if (current == 0 || !out.entries[current].empty()) {
-        out.problems.push_back("stray line: " + line);
-      } else {
-        out.entries[current] = m[1].str();
-      }
-    }
-  }
-  for (const auto& [number, count] : out.entries) {
-    if (count.empty()) out.problems.push_back("Aufgabe " + std::to_string(number) + " states no count");
-  }
-  return out;
-}
-
-Exercises ParseSolutions(const std::string& text) {
-  static const std::regex marker(R"(^--\s*Aufgabe\s+(\d+)\s*$)");
+// Walks `text` line by line (a trailing CR dropped): a line that matches
+// `marker` starts the exercise its first group numbers; every other line goes
+// to `onLine(current exercise or 0, line, out)`.
+template <typename OnLine>
+Exercises ParseExercises(const std::string& text, const std::regex& marker, OnLine onLine) {
   Exercises out;
   std::istringstream lines(text);
   std::string line;
@@ -446,11 +421,36 @@ Exercises ParseSolutions(const std::string& text) {
       current = std::stoi(m[1].str());
       if (out.entries.count(current) != 0) out.problems.push_back("Aufgabe " + m[1].str() + " twice");
       out.entries[current];
-    } else if (current != 0) {
-      out.entries[current] += line + "\n";
+    } else {
+      onLine(current, line, out);
     }
   }
   return out;
+}
+
+Exercises ParseWorksheet(const std::string& text) {
+  static const std::regex heading(R"(^#+\s*Aufgabe\s+(\d+)\s*$)");
+  static const std::regex expected(R"(^Erwartet:\s*(\d+)\s+(Datensatz|Datensätze)\s*$)");
+  Exercises out = ParseExercises(text, heading, [](int current, const std::string& line, Exercises& ex) {
+    std::smatch m;
+    if (!std::regex_match(line, m, expected)) return;
+    if (current == 0 || !ex.entries[current].empty()) {
+      ex.problems.push_back("stray line: " + line);
+    } else {
+      ex.entries[current] = m[1].str();
+    }
+  });
+  for (const auto& [number, count] : out.entries) {
+    if (count.empty()) out.problems.push_back("Aufgabe " + std::to_string(number) + " states no count");
+  }
+  return out;
+}
+
+Exercises ParseSolutions(const std::string& text) {
+  static const std::regex marker(R"(^--\s*Aufgabe\s+(\d+)\s*$)");
+  return ParseExercises(text, marker, [](int current, const std::string& line, Exercises& ex) {
+    if (current != 0) ex.entries[current] += line + "\n";
+  });
 }
 
 TEST(Worksheet, ParsersFindNumbersCountsAndQueries) {
