@@ -36,5 +36,5 @@ quorvel_build() {
   elif [ $# -gt 0 ]; then
     cmake "$dir" "$@" >/dev/null || return 1
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${QUORVEL_JOBS:-$(nproc)}"
 }
