@@ -12,6 +12,9 @@ SELECT name, hauptstadt FROM land WHERE kontinent = 'Europa';
 SELECT name, einwohner FROM land WHERE einwohner > 100000000 ORDER BY einwohner DESC;
 
 -- Aufgabe 4
+-- Österreich steht ganz am Ende, hinter Zypern, und Dänemark hinter
+-- Deutschland: SQLite vergleicht Texte Byte für Byte in ihrer Kodierung
+-- (UTF-8). Umlaute liegen dort hinter allen Buchstaben von A bis Z.
 SELECT name FROM land WHERE eu = 1 ORDER BY name;
 
 -- Aufgabe 5
@@ -84,3 +87,69 @@ WHERE einwohner > (SELECT AVG(einwohner) FROM land);
 SELECT name FROM land
 WHERE code NOT IN (SELECT land FROM grenze)
 ORDER BY name;
+
+-- Aufgabe 21
+-- Nur sechs, weil Antarktika kein Land hat: DISTINCT zeigt nur Werte, die in
+-- land vorkommen (siehe Aufgabe 25).
+SELECT DISTINCT kontinent FROM land;
+
+-- Aufgabe 22
+SELECT name, einwohner / flaeche AS dichte FROM land ORDER BY dichte DESC LIMIT 10;
+
+-- Aufgabe 23
+-- Die Spalte ist als DATE angelegt. SQLite macht deshalb aus '1900' die Zahl
+-- 1900, und ein Text wie '1815-06-09' gilt für SQLite immer als größer als
+-- jede Zahl. '1900-01-01' ist keine Zahl, bleibt Text und wird Zeichen für
+-- Zeichen verglichen, wie es sein soll.
+SELECT name, unabhaengigkeit FROM land WHERE unabhaengigkeit < '1900-01-01';
+
+-- Aufgabe 24
+-- NULL heißt „unbekannt“. Jeder Vergleich mit NULL, auch = NULL und <> NULL,
+-- ergibt wieder „unbekannt“ und nie „wahr“; deshalb gibt es IS NULL und
+-- IS NOT NULL.
+SELECT name, unabhaengigkeit FROM land
+WHERE kontinent = 'Europa' AND unabhaengigkeit IS NOT NULL;
+
+-- Aufgabe 25
+-- JOIN zeigt nur Kontinente, zu denen es ein passendes Land gibt; Antarktika
+-- fehlt. LEFT JOIN behält jeden Kontinent und füllt die Spalten von land mit
+-- NULL. COUNT(*) zählt Zeilen, also auch diese eine Zeile ohne Land, und ergäbe
+-- für Antarktika 1; COUNT(land.code) zählt nur Werte, die nicht NULL sind.
+SELECT kontinent.name, COUNT(land.code) AS laender
+FROM kontinent LEFT JOIN land ON land.kontinent = kontinent.name
+GROUP BY kontinent.name;
+
+-- Aufgabe 26
+-- Jedes Land zählt ganz zu einem Kontinent. Russland steht bei Europa, der
+-- größte Teil liegt aber in Asien: Europa bekommt zu viel, Asien zu wenig.
+-- Bei Antarktika bleibt die Summe leer (NULL), weil es kein Land hat.
+SELECT kontinent.name, kontinent.flaeche, SUM(land.flaeche) AS laender
+FROM kontinent LEFT JOIN land ON land.kontinent = kontinent.name
+GROUP BY kontinent.name;
+
+-- Aufgabe 27
+SELECT land.name
+FROM grenze AS g1
+JOIN grenze AS g2 ON g1.nachbar = g2.nachbar
+JOIN land ON land.code = g1.nachbar
+WHERE g1.land = 'DEU' AND g2.land = 'FRA';
+
+-- Aufgabe 28
+-- Danach: INSERT INTO stadt (name, land, einwohner, breite, laenge)
+--         VALUES ('Graz', 'AUT', 300000, 47.07, 15.44);
+-- und dieselbe Abfrage noch einmal: 2 Datensätze.
+SELECT name, einwohner FROM stadt WHERE land = 'AUT';
+
+-- Aufgabe 29
+-- Danach: UPDATE land SET eu = 1 WHERE code = 'CHE';
+-- und dieselbe Abfrage noch einmal: 28 Datensätze. Ohne WHERE ändert UPDATE
+-- jede Zeile: Alle 195 Länder wären in der EU.
+SELECT name FROM land WHERE eu = 1 ORDER BY name;
+
+-- Aufgabe 30
+-- Danach: DELETE FROM stadt WHERE einwohner < 1000000;
+-- und dieselbe Abfrage noch einmal: 0 Datensätze. Nach dem Neustart sind es
+-- wieder 111: Das Programm führt alle Anweisungen in einer Transaktion aus und
+-- nimmt sie beim Beenden zurück (ROLLBACK), so dass die Datenbank für die
+-- nächste Stunde unverändert bleibt.
+SELECT name, einwohner FROM stadt WHERE einwohner < 1000000;

@@ -1267,6 +1267,7 @@ INSERT INTO fluss (id, name, laenge, muendung) VALUES
 
 INSERT INTO fluss_land (fluss, land) VALUES
   ( 1, 'BDI'), ( 1, 'RWA'), ( 1, 'TZA'), ( 1, 'UGA'), ( 1, 'SSD'), ( 1, 'SDN'), ( 1, 'EGY'), -- Nil mit dem Quellfluss Kagera
+  ( 1, 'ETH'),                                                                               -- Blauer Nil
   ( 2, 'PER'), ( 2, 'COL'), ( 2, 'BRA'),                                                    -- Amazonas
   ( 3, 'CHN'),                                                                               -- Jangtsekiang
   ( 4, 'USA'),                                                                               -- Mississippi

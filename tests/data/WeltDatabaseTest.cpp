@@ -323,6 +323,10 @@ const Fact kFacts[] = {
      "SELECT group_concat(code) FROM (SELECT code FROM land WHERE kontinent = 'Südamerika' AND code <> 'BRA' "
      "AND code NOT IN (SELECT nachbar FROM grenze WHERE land = 'BRA') ORDER BY code)",
      "CHL,ECU"},
+    {"NileFlowsThroughEthiopiaWithTheBlueNile",
+     "SELECT COUNT(*) FROM fluss_land JOIN fluss ON fluss.id = fluss_land.fluss WHERE fluss.name = 'Nil' "
+     "AND fluss_land.land = 'ETH'",
+     "1"},
     {"DanubeFlowsThrough10States",
      "SELECT COUNT(*) FROM fluss_land JOIN fluss ON fluss.id = fluss_land.fluss WHERE fluss.name = 'Donau'", "10"},
     {"SwitzerlandHas4OfficialLanguages", "SELECT COUNT(*) FROM sprache WHERE land = 'CHE' AND amtlich = 1", "4"},
