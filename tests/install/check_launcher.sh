@@ -73,6 +73,14 @@ chmod 444 "$scratch/own.sdb"
 QUORVEL_DB=$scratch/own.sdb start 0 --neu
 cmp -s "$scratch/own.sdb" "$work/welt.sdb" || fail "QUORVEL_DB was not copied"
 [ -w "$work/welt.sdb" ] || fail "the copy of a read-only QUORVEL_DB is not writable"
+# A file to copy changed after the copy was taken: the copy stays, a hint tells how to renew it.
+touch -d '+1 hour' "$scratch/own.sdb"
+QUORVEL_DB=$scratch/own.sdb start 0
+cmp -s "$scratch/own.sdb" "$work/welt.sdb" || fail "the copy did not stay"
+grep -q -- '--neu' "$scratch/stderr" || fail "no hint that the file to copy is newer than the copy"
+touch -d '-1 hour' "$scratch/own.sdb"
+QUORVEL_DB=$scratch/own.sdb start 0
+[ ! -s "$scratch/stderr" ] || fail "a start on an up-to-date copy printed: $(cat "$scratch/stderr")"
 
 # A missing database to copy stops the launcher before the program could
 # create an empty welt.sdb.
