@@ -55,9 +55,8 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QRect cell = option.rect;
   const bool current = FGrid.IsCurrentCell(index);
 
-  // Stripes by screen position: the top visible row is always a whole row,
-  // so its index among the visible rows follows from the cell's y.
-  const int screenRow = cell.top() / std::max(1, FGrid.RowHeight());
+  // Stripes by screen position, not by row number.
+  const int screenRow = FGrid.ScreenRow(index.row());
   const QColor background = current           ? GridColors::Highlight(palette)
                             : screenRow % 2   ? GridColors::GradientInactiveCaption(palette)
                                               : GridColors::Window(palette);

@@ -122,6 +122,8 @@ int TDBGrid::RowHeight() const { return GridRules::RowHeight(fontMetrics()); }
 
 int TDBGrid::VisibleRowCount() const { return std::max(1, viewport()->height() / std::max(1, RowHeight())); }
 
+int TDBGrid::ScreenRow(int row) const { return row - std::max(0, rowAt(0)); }
+
 bool TDBGrid::IsCurrentRow(int row) const {
   const QModelIndex current = currentIndex();
   return FModel->HasRows() && current.isValid() && current.row() == row;

@@ -150,6 +150,8 @@ private slots:
   void wheelOneRowPerNotch();
   void rowScrollBar();
   void paintingByScreenRow();
+  void stripesAfterLast_data();
+  void stripesAfterLast();
   void columnsMovedAndResizedUntilClose();
   void mouse();
   void accessibleTable();
@@ -642,6 +644,47 @@ void ResultViewTest::paintingByScreenRow() {
   QCOMPARE(titles.pixelColor(x, 0).name(), GridColors::BtnHighlight(pal).name());
   QCOMPARE(titles.pixelColor(x, titles.height() - 1).name(), GridColors::DkShadow3D(pal).name());
   QCOMPARE(titles.pixelColor(x, 2).name(), GridColors::BtnFace(pal).name());
+}
+
+void ResultViewTest::stripesAfterLast_data() {
+  QTest::addColumn<bool>("navigator");
+  QTest::newRow("navigator Last") << true;
+  QTest::newRow("Ctrl+End") << false;
+}
+
+void ResultViewTest::stripesAfterLast() {
+  QFETCH(bool, navigator);
+  View v;
+  TDBGrid& g = *v.grid;
+  // A data area that holds some whole rows and part of one more, so that the
+  // last row at the bottom leaves the top row partly hidden.
+  QVERIFY(v.Show());
+  const int rh = g.RowHeight();
+  g.resize(g.width(), g.height() + rh / 2 - g.viewport()->height() % rh);
+  QCOMPARE(g.viewport()->height() % rh, rh / 2);
+  v.data.Run(Numbers(100));
+  if (navigator) {
+    QTest::mouseClick(v.navigator->Button(nbLast), Qt::LeftButton);
+  } else {
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+  }
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 100);
+  const int top = g.rowAt(0);
+  QVERIFY2(g.rowViewportPosition(top) < 0, "the top row is partly hidden");
+  QCOMPARE(g.rowAt(g.viewport()->height() - 1), 99);
+
+  // Just above each row's bottom grid line, inside the text padding: the
+  // part of the top row that is still on screen.
+  const QImage image = g.viewport()->grab().toImage();
+  const QPalette pal = g.palette();
+  const QString normal = GridColors::Window(pal).name(), alternate = GridColors::GradientInactiveCaption(pal).name();
+  QStringList expected, seen;
+  for (int row = top; row < 99; ++row) {  // the last row holds the current cell of column 0
+    expected << ((row - top) % 2 ? alternate : normal);
+    seen << image.pixelColor(g.columnViewportPosition(1) + 1, g.rowViewportPosition(row) + rh - 3).name();
+  }
+  QCOMPARE(seen, expected);
 }
 
 void ResultViewTest::columnsMovedAndResizedUntilClose() {
