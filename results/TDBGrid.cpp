@@ -1,6 +1,8 @@
 #include "TDBGrid.h"
 
 #include "GridColors.h"
+#include "GridCellDelegate.h"
+#include "GridHeaders.h"
 #include "GridPainting.h"
 #include "GridRules.h"
 #include "ResultTableModel.h"
