@@ -1,7 +1,6 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
-#include "Exception.h"
 #include "fMain.h"
 
 #include <QFileInfo>
@@ -45,8 +44,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void TApplication::HandleCurrentException() noexcept {
   try {
     throw;
-  } catch (const EAbort&) {
-    // A silent abort is dropped without a dialog.
   } catch (const std::exception& e) {
     ShowException(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -17,7 +17,11 @@ public:
   // The executable's file name without folder and extension.
   QString Title() const;
 
-  // The event loop's catch-all. Nothing thrown by a handler unwinds into Qt.
+  // The event loop's catch-all. A failure thrown by a widget's own event
+  // handler (keyPressEvent, paintEvent, ...) unwinds through Qt's event
+  // delivery up to here, the one place Qt supports catching it: it is
+  // reported, the event counts as not handled, and nothing goes further into
+  // the event loop. Signal handlers are wrapped in Guard instead.
   bool notify(QObject* receiver, QEvent* event) override;
 
   // The Unhandled-error dialog for the exception being handled (call inside a
@@ -26,8 +30,8 @@ public:
   void HandleCurrentException() noexcept;
   void ShowException(const QString& message) noexcept;
 
-  // Wraps an event handler so that a failure is reported here instead of
-  // unwinding through Qt's signal dispatch.
+  // Wraps a signal handler so that a failure is reported inside the slot:
+  // Qt's signal dispatch must not be unwound at all.
   template <typename F>
   auto Guard(F handler) {
     return [this, handler = std::move(handler)](auto&&... args) {

@@ -57,9 +57,14 @@ TAnchors ReadAnchors(const QJsonValue& value) {
   return anchors;
 }
 
-QJsonObject FindComponent(const QJsonObject& description, const QString& name) {
-  for (const QJsonValue& v : description[u"Components"].toArray())
-    if (v.toObject()[u"Name"].toString() == name) return v.toObject();
+QJsonObject FindComponent(const QJsonObject& description, const QString& name, const QString& cls) {
+  for (const QJsonValue& v : description[u"Components"].toArray()) {
+    const QJsonObject c = v.toObject();
+    if (c[u"Name"].toString() != name) continue;
+    if (c[u"Class"].toString() != cls)
+      throw Exception("Window description: " + name.toStdString() + " is not a " + cls.toStdString());
+    return c;
+  }
   throw Exception("Window description: no component " + name.toStdString());
 }
 
@@ -125,6 +130,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ReadDescription(const QJsonObject& d) {
+  if (d[u"Class"].toString() != u"TForm1") throw Exception("Window description TFORM1 is not a TForm1");
   setWindowTitle(d[u"Caption"].toString());
   if (d.contains(u"OnCreate")) FOnCreate = FindHandler(d[u"OnCreate"].toString());
   FStoredClientSize = QSize(d[u"ClientWidth"].toInt(), d[u"ClientHeight"].toInt());
@@ -133,7 +139,9 @@ void TForm1::ReadDescription(const QJsonObject& d) {
   CreateControls(d);
   CreateComponents(d);
 
-  // References between components, now that all of them exist.
+  // References between components, now that all of them exist. They are
+  // fixed by this class and wired here in code, so the description names
+  // none of them, nor the settings every object starts with (closed, caNone).
   Datasource1->SetDataSet(SQLQuery1.get());
   SQLQuery1->SetDatabase(DBConnection.get());
   SQLQuery1->SetTransaction(SQLTransaction1.get());
@@ -198,29 +206,31 @@ void TForm1::CreateControls(const QJsonObject& d) {
 }
 
 void TForm1::CreateComponents(const QJsonObject& d) {
+  FindComponent(d, QStringLiteral("Datasource1"), QStringLiteral("TDataSource"));
   Datasource1 = std::make_unique<TDataSource>();
   SQLQuery1 = std::make_unique<TSQLQuery>();
   DBConnection = std::make_unique<TSQLite3Connection>();
   SynSQLSyn1 = std::make_unique<TSynSQLSyn>();
   SQLTransaction1 = std::make_unique<TSQLTransaction>();
 
-  const QJsonObject query = FindComponent(d, QStringLiteral("SQLQuery1"));
+  const QJsonObject query = FindComponent(d, QStringLiteral("SQLQuery1"), QStringLiteral("TSQLQuery"));
   SQLQuery1->SetName("SQLQuery1");
   QStringList sql;
   for (const QJsonValue& line : query[u"SQL"].toArray()) sql << line.toString();
   SQLQuery1->SetSQL(sql.join(QStringLiteral("\r\n")).toStdString());
 
-  const QJsonObject connection = FindComponent(d, QStringLiteral("DBConnection"));
+  const QJsonObject connection = FindComponent(d, QStringLiteral("DBConnection"), QStringLiteral("TSQLite3Connection"));
   DBConnection->SetName("DBConnection");
   DBConnection->SetDatabaseName(connection[u"DatabaseName"].toString().toStdString());
 
+  FindComponent(d, QStringLiteral("SQLTransaction1"), QStringLiteral("TSQLTransaction"));
   SQLTransaction1->SetName("SQLTransaction1");
   SQLTransaction1->SetAction(caNone);
 
-  const QJsonObject highlighter = FindComponent(d, QStringLiteral("SynSQLSyn1"));
+  const QJsonObject highlighter = FindComponent(d, QStringLiteral("SynSQLSyn1"), QStringLiteral("TSynSQLSyn"));
   SynSQLSyn1->SetEnabled(highlighter[u"Enabled"].toBool());
 
-  CreateMenu(FindComponent(d, QStringLiteral("pmEdSQL")));
+  CreateMenu(FindComponent(d, QStringLiteral("pmEdSQL"), QStringLiteral("TPopupMenu")));
 }
 
 void TForm1::CreateMenu(const QJsonObject& menu) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Anchors.h"
+#include "TButton.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
@@ -23,7 +23,6 @@
 class QJsonObject;
 
 using TForm = QWidget;
-using TButton = QPushButton;
 using TMenuItem = QAction;
 using TPopupMenu = QMenu;
 

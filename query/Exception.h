@@ -40,9 +40,3 @@ class EConvertError : public Exception {
 public:
   using Exception::Exception;
 };
-
-// A deliberate silent abort: the event loop drops it without any dialog.
-class EAbort : public Exception {
-public:
-  EAbort() : Exception("Operation aborted") {}
-};

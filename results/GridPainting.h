@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QAbstractItemDelegate>
-#include <QHeaderView>
+#include <Qt>
 
+class QColor;
 class QPainter;
-class TDBGrid;
+class QPalette;
+class QRect;
+class QString;
 
-// How the grid's cells, title row and indicator column are drawn. Every
-// colour comes from GridColors; every size from GridRules.
-
+// The drawing steps that the grid's cells, title row and indicator column
+// share. Every colour comes from GridColors; every size from GridRules.
 namespace GridPainting {
 
 // A fixed cell (title, indicator, corner): clBtnFace with raised edges.
@@ -17,49 +18,9 @@ void PaintFixedCell(QPainter& painter, const QRect& rect, const QPalette& palett
 // The indicator's right-pointing triangle for a cell rectangle.
 void PaintIndicatorArrow(QPainter& painter, const QRect& rect);
 
+// One line of text inside a cell, clipped to it and padded from its edges;
+// line breaks inside the text show as blanks.
+void PaintText(QPainter& painter, const QRect& cell, const QString& text, Qt::Alignment alignment,
+               const QColor& color);
+
 }  // namespace GridPainting
-
-// Data cells: the stripe of their screen row, the current cell in highlight
-// colours (also without focus), the text or the check box, the 1 px grid
-// lines at the right and bottom, and the red dotted focus frame.
-class GridCellDelegate : public QAbstractItemDelegate {
-  Q_OBJECT
-public:
-  explicit GridCellDelegate(TDBGrid& grid);
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-  TDBGrid& FGrid;
-};
-
-// The title row: field titles, left-aligned, on raised fixed cells; one row
-// high by the row height rule.
-class GridTitleHeader : public QHeaderView {
-  Q_OBJECT
-public:
-  explicit GridTitleHeader(TDBGrid& grid);
-  QSize sizeHint() const override;
-
-protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-
-private:
-  TDBGrid& FGrid;
-};
-
-// The indicator column: 12 px of raised fixed cells, the current row marked
-// with the triangle. Pressing a cell makes its row current.
-class GridIndicatorHeader : public QHeaderView {
-  Q_OBJECT
-public:
-  explicit GridIndicatorHeader(TDBGrid& grid);
-  QSize sizeHint() const override;
-
-protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-  void mousePressEvent(QMouseEvent* event) override;
-
-private:
-  TDBGrid& FGrid;
-};

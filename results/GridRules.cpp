@@ -67,7 +67,9 @@ QString LongTimeFormat(const QLocale& locale) {
   return result.trimmed();
 }
 
-QString ShortDate(const QDate& date, const QLocale& locale) { return locale.toString(date, QLocale::ShortFormat); }
+QString ShortDate(const QDate& date, const QLocale& locale) {
+  return locale.toString(date, FourDigitYears(locale.dateFormat(QLocale::ShortFormat)));
+}
 
 QString LongTime(const QTime& time, const QLocale& locale) { return locale.toString(time, LongTimeFormat(locale)); }
 
@@ -111,6 +113,25 @@ QString CommonText(TFieldType kind, const TFieldValue& value, const QLocale& loc
 }
 
 }  // namespace
+
+QString FourDigitYears(const QString& dateFormat) {
+  QString result;
+  bool quoted = false;
+  for (qsizetype i = 0; i < dateFormat.size();) {
+    const QChar c = dateFormat[i];
+    if (c == u'\'') quoted = !quoted;  // a doubled quote toggles twice and changes nothing
+    if (quoted || c != u'y') {
+      result += c;
+      ++i;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < dateFormat.size() && dateFormat[i + run] == u'y') ++run;
+    result += run == 2 ? QStringLiteral("yyyy") : dateFormat.mid(i, run);
+    i += run;
+  }
+  return result;
+}
 
 int CharWidth(const QFontMetrics* metrics) {
   return metrics == nullptr ? 8 : metrics->horizontalAdvance(QStringLiteral("MX")) / 2;

@@ -52,6 +52,11 @@ struct SplitDateTime {
 };
 SplitDateTime FromDayCount(double days);
 
+// A date format with its two-digit year ("yy") widened to four ("yyyy"):
+// German short dates would otherwise read "04.07.76" for 1776. Quoted text
+// and formats that already carry another year form stay as they are.
+QString FourDigitYears(const QString& dateFormat);
+
 // Text that a cell shows for a value of the given kind, formatted with
 // `locale` (the grid passes the user's locale at program start). Booleans show
 // no text (they are drawn as check boxes) and NULL shows as empty, except for

@@ -1,6 +1,8 @@
 #include "TDBGrid.h"
 
 #include "GridColors.h"
+#include "GridCellDelegate.h"
+#include "GridHeaders.h"
 #include "GridPainting.h"
 #include "GridRules.h"
 #include "ResultTableModel.h"
@@ -121,6 +123,8 @@ TDataSet* TDBGrid::DataSet() const { return FDataSource != nullptr ? FDataSource
 int TDBGrid::RowHeight() const { return GridRules::RowHeight(fontMetrics()); }
 
 int TDBGrid::VisibleRowCount() const { return std::max(1, viewport()->height() / std::max(1, RowHeight())); }
+
+int TDBGrid::ScreenRow(int row) const { return row - std::max(0, rowAt(0)); }
 
 bool TDBGrid::IsCurrentRow(int row) const {
   const QModelIndex current = currentIndex();

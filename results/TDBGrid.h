@@ -44,6 +44,10 @@ public:
   int RowHeight() const;
   // Whole data rows that fit the data area, at least 1.
   int VisibleRowCount() const;
+  // Place of a data row among the rows on screen, counted from the top one,
+  // which may be partly hidden (scrolled to the end the last row is aligned
+  // to the bottom). The stripes follow it.
+  int ScreenRow(int row) const;
   // The current cell: the data set's current row in the current column;
   // none while there is no row.
   bool IsCurrentCell(const QModelIndex& index) const;

@@ -2,6 +2,8 @@
 #include "fMain.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -18,6 +20,9 @@ private slots:
   void tabOrderAndFocus();
   void popupMenu();
   void buttonsAreNeitherDefaultNorCancel();
+  void keysPressFocusedButton_data();
+  void keysPressFocusedButton();
+  void enterRunsTheHandler();
   void accessibleNames();
   void resize_data();
   void resize();
@@ -113,6 +118,56 @@ void MainWindowTest::buttonsAreNeitherDefaultNorCancel() {
     QVERIFY(!b->autoDefault());
     QVERIFY(!b->text().contains(QLatin1Char('&')));
   }
+}
+
+void MainWindowTest::keysPressFocusedButton_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("clicks");
+  const int none = Qt::NoModifier;
+  QTest::newRow("Space") << "btnCopy" << int(Qt::Key_Space) << none << 1;
+  QTest::newRow("Return") << "btnCopy" << int(Qt::Key_Return) << none << 1;
+  QTest::newRow("keypad Enter") << "btnCopy" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+  QTest::newRow("Return on the run button") << "btnSQLQuery" << int(Qt::Key_Return) << none << 1;
+  QTest::newRow("Return on the clear button") << "btnClear" << int(Qt::Key_Return) << none << 1;
+  QTest::newRow("Ctrl+Return presses nothing") << "btnCopy" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+  QTest::newRow("Escape presses nothing") << "btnCopy" << int(Qt::Key_Escape) << none << 0;
+}
+
+void MainWindowTest::keysPressFocusedButton() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, clicks);
+  const DialogRecorder dialogs;  // the run of "SELECT " fails into the Error dialog
+  FForm->show();
+  QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+  auto* b = FForm->findChild<QPushButton*>(button);
+  QVERIFY(b != nullptr);
+  b->setFocus();
+  QTRY_VERIFY(b->hasFocus());
+  QSignalSpy clicked(b, &QPushButton::clicked);
+  QTest::keyClick(b, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(clicked.count(), clicks);
+  QVERIFY(!b->isDefault() && !b->autoDefault());
+}
+
+void MainWindowTest::enterRunsTheHandler() {
+  // The press reaches the bound handler: the copy command fills the clipboard.
+  FForm->show();
+  QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+  QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+  FForm->btnCopy->setFocus();
+  QTRY_VERIFY(FForm->btnCopy->hasFocus());
+  QTest::keyClick(FForm->btnCopy, Qt::Key_Return);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("SELECT \r\n"));
+  // With the focus in the grid, Enter presses no button.
+  QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+  FForm->DBGrid1->setFocus();
+  QTRY_VERIFY(FForm->DBGrid1->hasFocus());
+  QTest::keyClick(FForm->DBGrid1, Qt::Key_Return);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
 }
 
 void MainWindowTest::accessibleNames() {

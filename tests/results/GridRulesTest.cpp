@@ -45,6 +45,10 @@ const char* ClassOf(TFieldType kind) {
 }
 
 constexpr double kDay20150307 = 42070.0;  // 7 March 2015
+constexpr double kDay17760704 = -45103.0;  // 4 July 1776
+constexpr double kDay18040101 = -35062.0;  // 1 January 1804
+// Before day 0 the time still counts forward from midnight, so 06:00 on
+// such a day is its count - 0.25.
 constexpr double kMs = 1.0 / 86'400'000.0;
 
 }  // namespace
@@ -57,6 +61,8 @@ private slots:
   void charWidthAndRowHeight();
   void placeholder_data();
   void placeholder();
+  void fourDigitYears_data();
+  void fourDigitYears();
   void fromDayCount_data();
   void fromDayCount();
   void displayText_data();
@@ -138,6 +144,25 @@ void GridRulesTest::placeholder() {
   QCOMPARE(GridRules::Placeholder(className.toLatin1().constData(), isNull), expected);
 }
 
+void GridRulesTest::fourDigitYears_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("German short") << "dd.MM.yy" << "dd.MM.yyyy";
+  QTest::newRow("US short") << "M/d/yy" << "M/d/yyyy";
+  QTest::newRow("year first") << "yy/MM/dd" << "yyyy/MM/dd";
+  QTest::newRow("four digits stay") << "yyyy-MM-dd" << "yyyy-MM-dd";
+  QTest::newRow("long form stays") << "dddd, d. MMMM yyyy" << "dddd, d. MMMM yyyy";
+  QTest::newRow("quoted yy stays") << "dd.MM.yy 'yy'" << "dd.MM.yyyy 'yy'";
+  QTest::newRow("doubled quote is a literal") << "d''yy" << "d''yyyy";
+  QTest::newRow("no year") << "dd.MM." << "dd.MM.";
+}
+
+void GridRulesTest::fourDigitYears() {
+  QFETCH(QString, format);
+  QFETCH(QString, expected);
+  QCOMPARE(GridRules::FourDigitYears(format), expected);
+}
+
 void GridRulesTest::fromDayCount_data() {
   QTest::addColumn<double>("days");
   QTest::addColumn<QDate>("date");
@@ -198,15 +223,20 @@ void GridRulesTest::displayText_data() {
                                       << "-922337203685477.5808";
   QTest::newRow("FMTBcd") << ftFMTBcd << Bytes("123.45") << "de_DE" << "123,45";
   QTest::newRow("FMTBcd whole") << ftFMTBcd << Bytes("-7") << "de_DE" << "-7";
-  QTest::newRow("date, German short") << ftDate << Float(kDay20150307) << "de_DE" << "07.03.15";
-  QTest::newRow("date, US short") << ftDate << Float(kDay20150307 + 0.5) << "en_US" << "3/7/15";
+  QTest::newRow("date, German short") << ftDate << Float(kDay20150307) << "de_DE" << "07.03.2015";
+  QTest::newRow("date, US short") << ftDate << Float(kDay20150307 + 0.5) << "en_US" << "3/7/2015";
+  QTest::newRow("date 1776, four-digit year") << ftDate << Float(kDay17760704) << "de_DE" << "04.07.1776";
+  QTest::newRow("date 1804, four-digit year") << ftDate << Float(kDay18040101) << "de_DE" << "01.01.1804";
+  QTest::newRow("date, ISO locale keeps its year") << ftDate << Float(kDay17760704) << "sv_SE" << "1776-07-04";
   QTest::newRow("date NULL") << ftDate << Null() << "de_DE" << "";
   QTest::newRow("time, German long without zone") << ftTime << Float(0.5 + 5.0 / 1440) << "de_DE" << "12:05:00";
   QTest::newRow("time, US long without zone") << ftTime << Float(0.75) << "en_US" << "6:00:00 PM";
-  QTest::newRow("date-time at midnight: date only") << ftDateTime << Float(kDay20150307) << "de_DE" << "07.03.15";
-  QTest::newRow("date-time with time") << ftDateTime << Float(kDay20150307 + 0.5) << "de_DE" << "07.03.15 12:00:00";
+  QTest::newRow("date-time at midnight: date only") << ftDateTime << Float(kDay20150307) << "de_DE" << "07.03.2015";
+  QTest::newRow("date-time with time") << ftDateTime << Float(kDay20150307 + 0.5) << "de_DE" << "07.03.2015 12:00:00";
+  QTest::newRow("date-time 1776, four-digit year") << ftDateTime << Float(kDay17760704 - 0.25) << "de_DE"
+                                                   << "04.07.1776 06:00:00";
   QTest::newRow("date-time one ms past midnight") << ftDateTime << Float(kDay20150307 + kMs) << "de_DE"
-                                                  << "07.03.15 00:00:00";
+                                                  << "07.03.2015 00:00:00";
   QTest::newRow("date-time without a date: empty") << ftDateTime << Float(std::numeric_limits<double>::infinity())
                                                   << "de_DE" << "";
   QTest::newRow("memo") << ftMemo << Bytes("long text never shown") << "de_DE" << "(MEMO)";
@@ -242,7 +272,9 @@ void GridRulesTest::plainText_data() {
   QTest::newRow("float as shown") << ftFloat << Float(2.25) << "2,25";
   QTest::newRow("string") << ftString << Bytes("Rhein") << "Rhein";
   QTest::newRow("integer") << ftInteger << Int(42) << "42";
-  QTest::newRow("date as shown") << ftDate << Float(kDay20150307) << "07.03.15";
+  QTest::newRow("date as shown") << ftDate << Float(kDay20150307) << "07.03.2015";
+  QTest::newRow("date 1776, four-digit year") << ftDate << Float(kDay17760704) << "04.07.1776";
+  QTest::newRow("date-time 1804, four-digit year") << ftDateTime << Float(kDay18040101 - 0.5) << "01.01.1804 12:00:00";
 }
 
 void GridRulesTest::plainText() {

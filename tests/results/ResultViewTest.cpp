@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -149,6 +150,8 @@ private slots:
   void wheelOneRowPerNotch();
   void rowScrollBar();
   void paintingByScreenRow();
+  void stripesAfterLast_data();
+  void stripesAfterLast();
   void columnsMovedAndResizedUntilClose();
   void mouse();
   void accessibleTable();
@@ -304,31 +307,46 @@ void ResultViewTest::booleanCheckBoxes() {
   QCOMPARE(v.data.SQLQuery1.RecNo(), 2);  // but the click made the row current
 }
 
+// The locale's own short date with its two-digit year written out in full.
+QString WithFullYear(const QDate& date) {
+  const QString year = QString::number(date.year());
+  return QLocale::system().toString(date, QLocale::ShortFormat)
+      .replace(QRegularExpression(QStringLiteral("\\b") + year.right(2) + QStringLiteral("\\b")), year);
+}
+
 void ResultViewTest::clipboard_data() {
   QTest::addColumn<QString>("sql");
   QTest::addColumn<KeyList>("keys");
+  QTest::addColumn<QString>("shown");
   QTest::addColumn<QString>("expected");
   const QString two = QStringLiteral("SELECT 7 AS a, 'x' AS b UNION ALL SELECT 8, 'y'");
-  QTest::newRow("first cell") << two << KeyList{} << "7";
-  QTest::newRow("after Down and Right") << two << KeyList{Qt::Key_Down, Qt::Key_Right} << "y";
-  QTest::newRow("float with the locale's separator")
-      << "SELECT r FROM k" << KeyList{} << u'2' + QLocale::system().decimalPoint() + u'5';
-  QTest::newRow("boolean as a word") << "SELECT t FROM k" << KeyList{} << "True";
-  QTest::newRow("memo as its text") << "SELECT m FROM k" << KeyList{} << "Zeile 1\nZeile 2";
-  QTest::newRow("NULL as nothing") << "SELECT NULL AS n" << KeyList{} << "";
+  const QString point = QLocale::system().decimalPoint();
+  QTest::newRow("first cell") << two << KeyList{} << "7" << "7";
+  QTest::newRow("after Down and Right") << two << KeyList{Qt::Key_Down, Qt::Key_Right} << "y" << "y";
+  QTest::newRow("float with the locale's separator") << "SELECT r FROM k" << KeyList{} << u'2' + point + u'5'
+                                                     << u'2' + point + u'5';
+  QTest::newRow("boolean as a word") << "SELECT t FROM k" << KeyList{} << "" << "True";
+  QTest::newRow("memo as its text") << "SELECT m FROM k" << KeyList{} << "(MEMO)" << "Zeile 1\nZeile 2";
+  QTest::newRow("NULL as nothing") << "SELECT NULL AS n" << KeyList{} << "" << "";
+  const QString d1776 = WithFullYear(QDate(1776, 7, 4));
+  QTest::newRow("date with a four-digit year") << "SELECT d FROM k" << KeyList{} << d1776 << d1776;
+  const QString d1804 = WithFullYear(QDate(1804, 1, 1));
+  QTest::newRow("date-time with a four-digit year") << "SELECT dt FROM k" << KeyList{} << d1804 << d1804;
 }
 
 void ResultViewTest::clipboard() {
   QFETCH(QString, sql);
   QFETCH(KeyList, keys);
+  QFETCH(QString, shown);
   QFETCH(QString, expected);
   View v;
   QVERIFY(v.Show());
-  v.data.Exec("CREATE TABLE k(r REAL, t BOOLEAN, m TEXT)");
-  v.data.Exec("INSERT INTO k VALUES (2.5, 1, 'Zeile 1' || char(10) || 'Zeile 2')");
+  v.data.Exec("CREATE TABLE k(r REAL, t BOOLEAN, m TEXT, d DATE, dt DATETIME)");
+  v.data.Exec("INSERT INTO k VALUES (2.5, 1, 'Zeile 1' || char(10) || 'Zeile 2', '1776-07-04', '1804-01-01')");
   v.data.Run(sql.toStdString());
   v.grid->setFocus();
   for (QKeyCombination k : keys) QTest::keyClick(v.grid, k.key(), k.keyboardModifiers());
+  QCOMPARE(v.grid->currentIndex().data(Qt::DisplayRole).toString(), shown);
   QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
   QTest::keyClick(v.grid, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QGuiApplication::clipboard()->text(), expected);
@@ -626,6 +644,47 @@ void ResultViewTest::paintingByScreenRow() {
   QCOMPARE(titles.pixelColor(x, 0).name(), GridColors::BtnHighlight(pal).name());
   QCOMPARE(titles.pixelColor(x, titles.height() - 1).name(), GridColors::DkShadow3D(pal).name());
   QCOMPARE(titles.pixelColor(x, 2).name(), GridColors::BtnFace(pal).name());
+}
+
+void ResultViewTest::stripesAfterLast_data() {
+  QTest::addColumn<bool>("navigator");
+  QTest::newRow("navigator Last") << true;
+  QTest::newRow("Ctrl+End") << false;
+}
+
+void ResultViewTest::stripesAfterLast() {
+  QFETCH(bool, navigator);
+  View v;
+  TDBGrid& g = *v.grid;
+  // A data area that holds some whole rows and part of one more, so that the
+  // last row at the bottom leaves the top row partly hidden.
+  QVERIFY(v.Show());
+  const int rh = g.RowHeight();
+  g.resize(g.width(), g.height() + rh / 2 - g.viewport()->height() % rh);
+  QCOMPARE(g.viewport()->height() % rh, rh / 2);
+  v.data.Run(Numbers(100));
+  if (navigator) {
+    QTest::mouseClick(v.navigator->Button(nbLast), Qt::LeftButton);
+  } else {
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+  }
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 100);
+  const int top = g.rowAt(0);
+  QVERIFY2(g.rowViewportPosition(top) < 0, "the top row is partly hidden");
+  QCOMPARE(g.rowAt(g.viewport()->height() - 1), 99);
+
+  // Just above each row's bottom grid line, inside the text padding: the
+  // part of the top row that is still on screen.
+  const QImage image = g.viewport()->grab().toImage();
+  const QPalette pal = g.palette();
+  const QString normal = GridColors::Window(pal).name(), alternate = GridColors::GradientInactiveCaption(pal).name();
+  QStringList expected, seen;
+  for (int row = top; row < 99; ++row) {  // the last row holds the current cell of column 0
+    expected << ((row - top) % 2 ? alternate : normal);
+    seen << image.pixelColor(g.columnViewportPosition(1) + 1, g.rowViewportPosition(row) + rh - 3).name();
+  }
+  QCOMPARE(seen, expected);
 }
 
 void ResultViewTest::columnsMovedAndResizedUntilClose() {
