@@ -145,32 +145,49 @@ TEST_F(TransactionLife, BeginAtTheFirstOpeningOnlyNeverCommitRollbackAtTheEnd) {
   EXPECT_EQ(ProbeConnection(Path).Count("land"), 3);
 }
 
-class UserEndsTheTransaction : public QueryFixture, public testing::WithParamInterface<const char*> {};
+struct UserEnding {
+  const char* Statement;
+  const char* Message;
+  bool EndsTheEngineTransaction;
+};
+void PrintTo(const UserEnding& c, std::ostream* os) { *os << c.Statement; }
 
-TEST_P(UserEndsTheTransaction, LaterChangesReachTheFileAtOnceAndTheEndIsQuiet) {
-  const std::string statement = GetParam();
-  const bool keeps = statement != "ROLLBACK";
+class UserEndsTheTransaction : public QueryFixture, public testing::WithParamInterface<UserEnding> {};
+
+// A user's COMMIT is refused; a user's ROLLBACK undoes only their own changes,
+// and the next statement runs in a transaction begun again.
+TEST_P(UserEndsTheTransaction, NothingReachesTheFile) {
+  const UserEnding& c = GetParam();
   ProbeConnection other(Path);
 
   EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE name = 'Andorra'"),
             "SQLQuery1 : Cannot open a non-select statement");
-  EXPECT_EQ(OpenFailure(Query(), statement), "SQLQuery1 : Cannot open a non-select statement");
+  EXPECT_EQ(OpenFailure(Query(), c.Statement), c.Message);
   EXPECT_TRUE(Transaction().Active()) << "the object keeps counting itself active";
-  EXPECT_FALSE(InEngineTransaction(Connection().Handle()));
-  EXPECT_EQ(other.Count("land"), keeps ? 2 : 3);
+  EXPECT_EQ(InEngineTransaction(Connection().Handle()), !c.EndsTheEngineTransaction);
+  EXPECT_EQ(other.Count("land"), 3);
 
-  // No new BEGIN: each statement now commits on its own.
   TraceStatements();
   EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE name = 'Belgien'"),
             "SQLQuery1 : Cannot open a non-select statement");
-  EXPECT_EQ(other.Count("land"), keeps ? 1 : 2);
+  std::vector<std::string> sent{"DELETE FROM land WHERE name = 'Belgien'"};
+  if (c.EndsTheEngineTransaction) sent.insert(sent.begin(), "BEGIN");
+  EXPECT_EQ(Log.Take(), sent);
+  EXPECT_TRUE(InEngineTransaction(Connection().Handle()));
+  EXPECT_EQ(other.Count("land"), 3);
 
-  Objects.reset();  // the ROLLBACK is refused; nothing is thrown or reported
-  EXPECT_EQ(Log.Take(), (std::vector<std::string>{"DELETE FROM land WHERE name = 'Belgien'", "ROLLBACK"}));
-  EXPECT_EQ(other.Count("land"), keeps ? 1 : 2);
+  Objects.reset();
+  EXPECT_EQ(Log.Take(), (std::vector<std::string>{"ROLLBACK"}));
+  EXPECT_EQ(other.Count("land"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statements, UserEndsTheTransaction, testing::Values("COMMIT", "END", "ROLLBACK"));
+INSTANTIATE_TEST_SUITE_P(Statements, UserEndsTheTransaction,
+                         testing::Values(UserEnding{"COMMIT", "not authorized", false},
+                                         UserEnding{"END", "not authorized", false},
+                                         UserEnding{"end transaction", "not authorized", false},
+                                         UserEnding{"ROLLBACK", "SQLQuery1 : Cannot open a non-select statement", true},
+                                         UserEnding{"rollback transaction",
+                                                    "SQLQuery1 : Cannot open a non-select statement", true}));
 
 struct ActionCase {
   TCommitRollbackAction Action;
