@@ -14,6 +14,7 @@ namespace {
 // How often the busy run lets the event loop in: fast enough for painting and
 // a prompt cancel, rare enough that the engine hardly notices.
 constexpr qint64 kLookEveryMs = 20;
+constexpr unsigned kCallsPerLook = 16;
 
 }  // namespace
 
@@ -32,6 +33,8 @@ RunProgress::~RunProgress() {
 QString RunProgress::RowsText(int rows) { return QString::number(rows) + QStringLiteral(" Datensätze gelesen"); }
 
 void RunProgress::Busy() {
+  // Even reading the clock costs a fast fetch loop a few percent per row.
+  if (++FCalls % kCallsPerLook != 0) return;
   const qint64 now = FClock.elapsed();
   if (now < FNextLook) return;
   FNextLook = now + kLookEveryMs;

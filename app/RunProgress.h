@@ -43,6 +43,7 @@ private:
   const TDataSet& FRows;
   QElapsedTimer FClock;
   qint64 FNextLook = 0;
+  unsigned FCalls = 0;
   QPointer<QDialog> FDialog;
   QLabel* FRowsLabel = nullptr;
   bool FCancelled = false;
