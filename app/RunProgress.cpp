@@ -41,8 +41,11 @@ void RunProgress::Busy() {
   if (FDialog == nullptr && !FCancelled && now >= kShowAfterMs) ShowDialog();
   const bool shown = FDialog != nullptr && FDialog->isVisible();
   if (shown) FRowsLabel->setText(RowsText(FRows.RecordCount()));
+  if (FLettingEventsIn) return;  // an event handler that reached the engine again
+  FLettingEventsIn = true;
   // Unless the dialog blocks the window, clicks and keys wait for the run's end.
   QCoreApplication::processEvents(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  FLettingEventsIn = false;
 }
 
 void RunProgress::ShowDialog() {

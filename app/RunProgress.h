@@ -47,4 +47,5 @@ private:
   QPointer<QDialog> FDialog;
   QLabel* FRowsLabel = nullptr;
   bool FCancelled = false;
+  bool FLettingEventsIn = false;
 };
