@@ -1,4 +1,5 @@
 #include "QueryFixture.h"
+#include "TRunObserver.h"
 
 #include <algorithm>
 #include <array>
@@ -340,3 +341,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, LockedDatabase,
                          [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// Interrupts the running statement at the observer's first call.
+class InterruptAtOnce : public TRunObserver {
+public:
+  explicit InterruptAtOnce(TSQLite3Connection& connection) : FConnection(connection) {}
+  void Busy() override {
+    ++Calls;
+    FConnection.Interrupt();
+  }
+  int Calls = 0;
+
+private:
+  TSQLite3Connection& FConnection;
+};
+
+}  // namespace
+
+// An interrupted write makes the engine roll back the whole transaction by
+// itself; the next statement must not run outside one.
+TEST_F(TransactionLife, EngineRollbackOfItsOwnIsFollowedByANewBegin) {
+  ProbeConnection other(Path);
+  EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE name = 'Andorra'"),
+            "SQLQuery1 : Cannot open a non-select statement");
+  InterruptAtOnce observer(Connection());
+  Connection().SetRunObserver(&observer);
+  EXPECT_EQ(OpenFailure(Query(),
+                        "INSERT INTO land WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 100000)"
+                        " SELECT 'n' || x, x FROM r"),
+            "interrupted");
+  Connection().SetRunObserver(nullptr);
+  EXPECT_GT(observer.Calls, 0);
+  EXPECT_FALSE(InEngineTransaction(Connection().Handle())) << "the engine ended the transaction";
+  EXPECT_TRUE(Transaction().Active());
+
+  TraceStatements();
+  EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land"), "SQLQuery1 : Cannot open a non-select statement");
+  EXPECT_EQ(Log.Take(), (std::vector<std::string>{"BEGIN", "DELETE FROM land"}));
+  EXPECT_EQ(other.Count("land"), 3);
+  Objects.reset();
+  EXPECT_EQ(other.Count("land"), 3);
+}
+
+// What the observer throws stops the statement and reaches the caller unchanged.
+TEST_F(TransactionLife, ObserverFailureEndsTheStatement) {
+  struct Failing : TRunObserver {
+    void Busy() override { throw EConvertError("observer failed"); }
+  } observer;
+  Connection().SetRunObserver(&observer);
+  Query().SetSQL("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT count(*) FROM r");
+  EXPECT_THROW(Query().Open(), EConvertError);
+  Connection().SetRunObserver(nullptr);
+  EXPECT_FALSE(Query().Active());
+  EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "");
+}

@@ -114,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ROLLBACK", kNonSelect},
                    {"DELETE FROM land", kNonSelect},
                    {"SELECT * FROM land", ""}}},
+        GuardCase{"FileFullMidTransaction",
+                  {{"DELETE FROM land WHERE name = 'Andorra'", kNonSelect},
+                   {"PRAGMA max_page_count = 2", ""},
+                   {"CREATE TABLE gross AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 10000)"
+                    " SELECT randomblob(100) FROM r",
+                    "database or disk is full"},
+                   {"DELETE FROM land", kNonSelect}}},
         GuardCase{"DefensiveConfiguration",
                   {{"PRAGMA writable_schema=ON", kNonSelect},
                    {"UPDATE sqlite_master SET sql = 'CREATE TABLE land(x)' WHERE name = 'land'",
