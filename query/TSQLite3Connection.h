@@ -77,7 +77,11 @@ public:
   bool InTransaction() const;
 
   // The observer of the running statements; null for none. Not owned.
-  void SetRunObserver(TRunObserver* observer) { FRunObserver = observer; }
+  // Setting it forgets a failure of the former observer not yet rethrown.
+  void SetRunObserver(TRunObserver* observer) {
+    FRunObserver = observer;
+    FObserverFailure = nullptr;
+  }
   TRunObserver* RunObserver() const { return FRunObserver; }
   // Tells the observer that a statement is busy (the query's fetch loop).
   void NotifyBusy();
