@@ -2,10 +2,12 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
+#include "RunProgress.h"
 #include "TApplication.h"
 
 #include <QAccessibleWidget>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -67,6 +69,18 @@ QJsonObject FindComponent(const QJsonObject& description, const QString& name, c
   }
   throw Exception("Window description: no component " + name.toStdString());
 }
+
+// Sets a flag for the lifetime of a scope, also when it is left by a throw.
+class FlagScope {
+public:
+  explicit FlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~FlagScope() { FFlag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+  bool& FFlag;
+};
 
 // A plain top-level widget reads as a mere client area to assistive
 // technology; the main window must read as a window (a frame).
@@ -257,12 +271,16 @@ void TForm1::CreateMenu(const QJsonObject& menu) {
 
 void TForm1::Bind(QAction* action, const QString& handler) {
   const Handler h = FindHandler(handler);
-  connect(action, &QAction::triggered, this, Application->Guard([this, h, action](bool) { (this->*h)(action); }));
+  connect(action, &QAction::triggered, this, Application->Guard([this, h, action](bool) {
+            if (!FRunBusy) (this->*h)(action);
+          }));
 }
 
 void TForm1::Bind(QPushButton* button, const QString& handler) {
   const Handler h = FindHandler(handler);
-  connect(button, &QPushButton::clicked, this, Application->Guard([this, h, button](bool) { (this->*h)(button); }));
+  connect(button, &QPushButton::clicked, this, Application->Guard([this, h, button](bool) {
+            if (!FRunBusy) (this->*h)(button);
+          }));
 }
 
 void TForm1::LayoutControls() {
@@ -275,6 +293,14 @@ void TForm1::LayoutControls() {
 void TForm1::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
   LayoutControls();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The run holds the data objects; the window ends after it ("Abbrechen").
+  if (FRunBusy)
+    event->ignore();
+  else
+    TForm::closeEvent(event);
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) { DBConnection->SetConnected(true); }
@@ -298,8 +324,15 @@ void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
   SQLQuery1->Close();
   SQLQuery1->SetSQL(edSQL->Text().toStdString());
   try {
-    SQLQuery1->Open();
-    const int count = CountRecords();
+    int count = 0;
+    {
+      // Open and count may take long: the window stays alive and the run can
+      // be cancelled; it ends before any dialog of the run's outcome shows.
+      const FlagScope busy(FRunBusy);
+      RunProgress progress(this, *DBConnection, *SQLQuery1);
+      SQLQuery1->Open();
+      count = CountRecords();
+    }
     StatusBar1->SetSimpleText(QString::number(count) + QStringLiteral(" Datensätze gefunden"));
   } catch (const Exception& e) {
     ShowErrorDialog(this, QStringLiteral("Fehler"),

@@ -72,8 +72,14 @@ public:
   // The number of rows of the open result; leaves the first row current.
   int CountRecords();
 
+  // True while btnSQLQueryClick runs a statement: the handlers bound from the
+  // description do nothing then (the accessibility bus can still press a
+  // button while the run lets the event loop in).
+  bool RunBusy() const { return FRunBusy; }
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   struct Placed {
@@ -93,6 +99,7 @@ private:
   void (TForm1::*FOnCreate)(QObject*) = nullptr;
   QSize FStoredClientSize;
   std::vector<Placed> FPlaced;
+  bool FRunBusy = false;
 };
 
 // The one instance; set while it is being constructed, cleared if that fails.

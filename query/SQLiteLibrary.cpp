@@ -43,7 +43,10 @@ bool ResolveAll(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_column_double", a.column_double) &&
          Resolve(h, "sqlite3_column_blob", a.column_blob) &&
          Resolve(h, "sqlite3_bind_null", a.bind_null) &&
-         Resolve(h, "sqlite3_bind_parameter_count", a.bind_parameter_count);
+         Resolve(h, "sqlite3_bind_parameter_count", a.bind_parameter_count) &&
+         Resolve(h, "sqlite3_db_config", a.db_config) && Resolve(h, "sqlite3_set_authorizer", a.set_authorizer) &&
+         Resolve(h, "sqlite3_progress_handler", a.progress_handler) &&
+         Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit);
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ struct SQLiteApi {
   const void* (*column_blob)(sqlite3_stmt*, int) = nullptr;
   int (*bind_null)(sqlite3_stmt*, int) = nullptr;
   int (*bind_parameter_count)(sqlite3_stmt*) = nullptr;
+  // The guard around the user's statements and the cancellation of a run.
+  int (*db_config)(sqlite3*, int, ...) = nullptr;
+  int (*set_authorizer)(sqlite3*, int (*)(void*, int, const char*, const char*, const char*, const char*),
+                        void*) = nullptr;
+  void (*progress_handler)(sqlite3*, int, int (*)(void*), void*) = nullptr;
+  void (*interrupt)(sqlite3*) = nullptr;
+  int (*get_autocommit)(sqlite3*) = nullptr;
 };
 
 // The engine library's file name on this platform.

@@ -78,17 +78,16 @@ TSQLQuery::TSQLQuery() { SetName("SQLQuery1"); }
 
 TSQLQuery::~TSQLQuery() {
   Close();
-  if (FDatabase != nullptr) FDatabase->UnregisterQuery(this);
-  if (FTransaction != nullptr) std::erase(FTransaction->FQueries, this);
+  if (FDatabase != nullptr) FDatabase->Detach(this);
 }
 
 void TSQLQuery::SetDatabase(TSQLite3Connection* database) {
   if (database == FDatabase) return;
   Close();
-  if (FDatabase != nullptr) FDatabase->UnregisterQuery(this);
+  if (FDatabase != nullptr) FDatabase->Detach(this);
   FDatabase = database;
   if (FDatabase != nullptr) {
-    FDatabase->RegisterQuery(this);
+    FDatabase->Attach(this);
     if (FTransaction == nullptr && FDatabase->Transaction() != nullptr) SetTransaction(FDatabase->Transaction());
   }
 }
@@ -96,9 +95,7 @@ void TSQLQuery::SetDatabase(TSQLite3Connection* database) {
 void TSQLQuery::SetTransaction(TSQLTransaction* transaction) {
   if (transaction == FTransaction) return;
   Close();
-  if (FTransaction != nullptr) std::erase(FTransaction->FQueries, this);
   FTransaction = transaction;
-  if (FTransaction != nullptr) FTransaction->FQueries.push_back(this);
 }
 
 std::string TSQLQuery::SQLText() const {
@@ -134,7 +131,10 @@ void TSQLQuery::InternalOpen() {
   if (FDatabase == nullptr) throw EDatabaseError("Database not assigned!");
   if (FTransaction == nullptr) throw EDatabaseError("Transaction not set");
   if (!FDatabase->Connected()) FDatabase->SetConnected(true);
-  if (!FTransaction->Active()) FTransaction->StartTransaction();
+  if (!FTransaction->Active())
+    FTransaction->StartTransaction();
+  else
+    FTransaction->Resume();
 
   const std::string joined = SQLText();
   const std::string text(WithoutTrailingControls(UpToFirstNul(joined)));
@@ -180,6 +180,7 @@ void TSQLQuery::Prepare(const std::string& text) {
   const int rc = api.prepare(FDatabase->Handle(), text.c_str(), length, &stmt, nullptr);
   if (rc != SQLITE_OK) {
     if (stmt != nullptr) api.finalize(stmt);
+    FDatabase->RethrowObserverFailure();
     throw EDatabaseError(api.errmsg(FDatabase->Handle()));
   }
   FStatement = SQLiteStatementPtr(stmt, SQLiteStatementFinalizer{api.finalize});
@@ -203,12 +204,15 @@ void TSQLQuery::FailStep() {
   // reset puts the real one (constraint, lock, ...) into the handle.
   const SQLiteApi& api = FDatabase->Api();
   api.reset(FStatement.get());
+  FDatabase->RethrowObserverFailure();
   throw EDatabaseError(api.errmsg(FDatabase->Handle()));
 }
 
 bool TSQLQuery::InternalFetch(RowStore& store) {
   if (!FStatement || FFetchDone) return false;
   const SQLiteApi& api = FDatabase->Api();
+  // A cancel here makes the step below fail with "interrupted".
+  FDatabase->NotifyBusy();
   if (!FRowPending) {
     const int rc = api.step(FStatement.get());
     if (rc == SQLITE_DONE) {

@@ -22,12 +22,14 @@ using SQLiteStatementPtr = std::unique_ptr<sqlite3_stmt, SQLiteStatementFinalize
 //
 // Opening (Open) runs, in this order: the Database and Transaction checks
 // ("Database not assigned!", "Transaction not set"); connect when closed;
-// "BEGIN" when the transaction is inactive; the text cut at its first NUL
+// "BEGIN" when the transaction is inactive, or when it is active but the
+// engine has left it (Resume); the text cut at its first NUL
 // (the engine reads no further) and stripped of trailing characters below 33,
 // "SQL statement not set" when nothing is left; the single-table outline
 // (ParseSQL); compiling the first statement with the markers replaced by "?"
 // (ParamCheck); the key lookup for a single-table read (errors name the
-// connection); reset, every parameter bound to NULL and the first step; and
+// connection); reset, every parameter bound to NULL and the first step, the
+// connection's run observer told of every row fetched; and
 // "<Name()> : Cannot open a non-select statement" when the statement has no
 // result columns, its effect kept. Engine errors of compiling and stepping
 // carry the engine's message alone. Any failure leaves the query closed with
@@ -37,8 +39,11 @@ public:
   TSQLQuery();
   ~TSQLQuery() override;
 
-  // Changing either closes the query first. A query without a transaction
-  // takes its new connection's default one.
+  // Changing either closes the query first. The query attaches to its
+  // connection, and one without a transaction takes its new connection's
+  // default one. The connection clears the Transaction when that transaction
+  // leaves it or the connection ends; a transaction that belongs to no
+  // connection must outlive the query or be unset first.
   TSQLite3Connection* Database() const { return FDatabase; }
   void SetDatabase(TSQLite3Connection* database);
   TSQLTransaction* Transaction() const { return FTransaction; }
@@ -76,9 +81,6 @@ protected:
   void InternalClose() noexcept override;
 
 private:
-  friend class TSQLite3Connection;
-  friend class TSQLTransaction;
-
   void Prepare(const std::string& text);
   void LookUpKeys(const std::string& table);
   [[noreturn]] void FailStep();

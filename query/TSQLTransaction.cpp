@@ -1,24 +1,19 @@
 #include "TSQLTransaction.h"
 
 #include "Exception.h"
-#include "TSQLQuery.h"
 #include "TSQLite3Connection.h"
 
 TSQLTransaction::~TSQLTransaction() {
   EndTransaction();
-  for (TSQLQuery* q : FQueries) q->FTransaction = nullptr;
-  if (FDatabase != nullptr) FDatabase->UnregisterTransaction(this);
+  if (FDatabase != nullptr) FDatabase->Detach(this);
 }
 
 void TSQLTransaction::SetDatabase(TSQLite3Connection* database) {
   if (database == FDatabase) return;
   if (FActive) throw EDatabaseError::Named(FName, "Cannot change the database of an active transaction");
-  if (FDatabase != nullptr) FDatabase->UnregisterTransaction(this);
+  if (FDatabase != nullptr) FDatabase->Detach(this);
   FDatabase = database;
-  if (FDatabase != nullptr) {
-    FDatabase->RegisterTransaction(this);
-    if (FDatabase->Transaction() == nullptr) FDatabase->FTransaction = this;
-  }
+  if (FDatabase != nullptr) FDatabase->Attach(this);
 }
 
 void TSQLTransaction::SetActive(bool value) {
@@ -37,14 +32,19 @@ void TSQLTransaction::StartTransaction() {
   FActive = true;
 }
 
+void TSQLTransaction::Resume() {
+  if (FActive && FDatabase != nullptr && FDatabase->Connected() && !FDatabase->InTransaction())
+    FDatabase->Execute("BEGIN");
+}
+
 void TSQLTransaction::CloseQueries() noexcept {
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries)) q->Close();
+  if (FDatabase != nullptr) FDatabase->CloseQueries(this);
 }
 
 void TSQLTransaction::Commit() {
   if (!FActive) return;
   CloseQueries();
-  if (FDatabase != nullptr && FDatabase->Connected()) FDatabase->Execute("COMMIT");
+  if (FDatabase != nullptr && FDatabase->Connected()) FDatabase->ExecuteCommit();
   FActive = false;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 class TSQLite3Connection;
-class TSQLQuery;
 
 // How a transaction ends when its owner is destroyed; caNone ends it like a rollback.
 enum TCommitRollbackAction { caNone, caCommit, caCommitRetaining, caRollback, caRollbackRetaining };
@@ -21,8 +19,10 @@ public:
   const std::string& Name() const { return FName; }
   void SetName(std::string name) { FName = std::move(name); }
 
-  // Setting it while active throws EDatabaseError. A connection without a
-  // default transaction takes this one as its Transaction.
+  // Setting it while active throws EDatabaseError. Detaches from the former
+  // connection (whose queries then have no Transaction any more) and attaches
+  // to the new one; a connection without a default transaction takes this one
+  // as its Transaction.
   TSQLite3Connection* Database() const { return FDatabase; }
   void SetDatabase(TSQLite3Connection* database);
 
@@ -31,16 +31,21 @@ public:
 
   // True from StartTransaction until the transaction is ended by Commit,
   // Rollback or the connection's disconnect; a user's own COMMIT does not
-  // change it. Setting True starts it; setting False ends it by Action and
-  // passes the engine's refusal on.
+  // change it (the guard refuses it anyway). Setting True starts it; setting
+  // False ends it by Action and passes the engine's refusal on.
   bool Active() const { return FActive; }
   void SetActive(bool value);
 
   // Connects first when needed, then sends "BEGIN". Throws EDatabaseError
   // when there is no Database or the transaction is active already.
   void StartTransaction();
-  // Both do nothing while inactive. They close the queries that use this
-  // transaction first. Commit stays active when the engine refuses; Rollback
+  // While active: sends "BEGIN" again when the engine has left the
+  // transaction on its own (a user's ROLLBACK, its rollback after an I/O
+  // error or a full disk), so that nothing a later statement does reaches the
+  // file. Asked before every statement of a query.
+  void Resume();
+  // Both do nothing while inactive. They close the queries of the connection
+  // that use this transaction first. Commit stays active when the engine refuses; Rollback
   // ends in any case (a refused ROLLBACK means the engine has none left).
   void Commit();    // "COMMIT"
   void Rollback();  // "ROLLBACK"
@@ -50,8 +55,6 @@ public:
   void EndTransaction() noexcept;
 
 private:
-  friend class TSQLite3Connection;
-  friend class TSQLQuery;
   void End();
   void CloseQueries() noexcept;
 
@@ -59,5 +62,4 @@ private:
   TSQLite3Connection* FDatabase = nullptr;
   TCommitRollbackAction FAction = caNone;
   bool FActive = false;
-  std::vector<TSQLQuery*> FQueries;  // whose Transaction is this
 };

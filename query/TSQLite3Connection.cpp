@@ -1,6 +1,8 @@
 #include "TSQLite3Connection.h"
 
 #include "Exception.h"
+#include "StatementGuard.h"
+#include "TRunObserver.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
 
@@ -8,8 +10,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
+
+// Engine steps between two calls of the progress handler: often enough that a
+// cancel stops a statement at once, rare enough to cost nothing measurable.
+constexpr int kProgressSteps = 1000;
 
 template <typename T>
 void AddOnce(std::vector<T*>& list, T* item) {
@@ -45,8 +52,12 @@ TSQLite3Connection::TSQLite3Connection() = default;
 
 TSQLite3Connection::~TSQLite3Connection() {
   Disconnect();
-  for (TSQLTransaction* t : FTransactions) t->FDatabase = nullptr;
-  for (TSQLQuery* q : FQueries) q->FDatabase = nullptr;
+  // Transactions first: each one that leaves takes itself out of the queries
+  // attached here, which could not reach it once this connection is gone.
+  // Each setter detaches, so the lists shrink to empty; nothing is active any
+  // more, so nothing throws.
+  while (!FTransactions.empty()) FTransactions.back()->SetDatabase(nullptr);
+  while (!FQueries.empty()) FQueries.back()->SetDatabase(nullptr);
 }
 
 void TSQLite3Connection::SetConnected(bool value) {
@@ -72,9 +83,57 @@ void TSQLite3Connection::Connect() {
     SQLiteLibrary::Release();
     throw EDatabaseError::Named(FName, message);
   }
+  // The guard: the defensive configuration keeps statements from corrupting
+  // the file (writable_schema, journal_mode=OFF, raw page writes); the
+  // authorizer refuses what could make a change outlive the program's
+  // transaction or write another file.
+  int defensive = 0;
+  if (api.db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1) {
+    std::string message = api.errmsg(handle);
+    api.close(handle);
+    SQLiteLibrary::Release();
+    throw EDatabaseError::Named(FName, message);
+  }
+  api.set_authorizer(handle, Authorize, this);
+  api.progress_handler(handle, kProgressSteps, OnProgress, this);
   FApi = &api;
   FHandle = handle;
 }
+
+int TSQLite3Connection::Authorize(void* connection, int action, const char* arg1, const char* arg2,
+                                  const char* /*schema*/, const char* /*trigger*/) noexcept {
+  const auto* c = static_cast<const TSQLite3Connection*>(connection);
+  if (action == SQLITE_TRANSACTION && c->FOwnCommit) return SQLITE_OK;
+  return RefusedByGuard(action, arg1, arg2) ? SQLITE_DENY : SQLITE_OK;
+}
+
+int TSQLite3Connection::OnProgress(void* connection) noexcept {
+  auto* c = static_cast<TSQLite3Connection*>(connection);
+  if (c->FRunObserver == nullptr || c->FObserverFailure) return 0;
+  try {
+    c->FRunObserver->Busy();
+    return 0;
+  } catch (...) {
+    c->FObserverFailure = std::current_exception();
+    return 1;  // the statement fails with SQLITE_INTERRUPT; the caller rethrows
+  }
+}
+
+void TSQLite3Connection::NotifyBusy() {
+  if (FRunObserver != nullptr) FRunObserver->Busy();
+}
+
+void TSQLite3Connection::Interrupt() noexcept {
+  if (FHandle != nullptr) FApi->interrupt(FHandle);
+}
+
+void TSQLite3Connection::RethrowObserverFailure() {
+  if (!FObserverFailure) return;
+  std::exception_ptr failure = std::exchange(FObserverFailure, nullptr);
+  std::rethrow_exception(failure);
+}
+
+bool TSQLite3Connection::InTransaction() const { return FHandle != nullptr && FApi->get_autocommit(FHandle) == 0; }
 
 void TSQLite3Connection::Disconnect() noexcept {
   if (FHandle == nullptr) return;
@@ -109,16 +168,40 @@ void TSQLite3Connection::Execute(const std::string& sql, RowCallback onRow, void
     FApi->free(error);
   }
   if (c.Failure) std::rethrow_exception(c.Failure);
-  if (rc != SQLITE_OK) throw EDatabaseError::Named(FName, message.empty() ? FApi->errmsg(FHandle) : message);
+  if (rc != SQLITE_OK) {
+    RethrowObserverFailure();
+    throw EDatabaseError::Named(FName, message.empty() ? FApi->errmsg(FHandle) : message);
+  }
 }
 
-void TSQLite3Connection::RegisterQuery(TSQLQuery* query) { AddOnce(FQueries, query); }
+void TSQLite3Connection::ExecuteCommit() {
+  FOwnCommit = true;
+  try {
+    Execute("COMMIT");
+  } catch (...) {
+    FOwnCommit = false;
+    throw;
+  }
+  FOwnCommit = false;
+}
 
-void TSQLite3Connection::UnregisterQuery(TSQLQuery* query) { Remove(FQueries, query); }
+void TSQLite3Connection::Attach(TSQLTransaction* transaction) {
+  AddOnce(FTransactions, transaction);
+  if (FTransaction == nullptr) FTransaction = transaction;
+}
 
-void TSQLite3Connection::RegisterTransaction(TSQLTransaction* transaction) { AddOnce(FTransactions, transaction); }
-
-void TSQLite3Connection::UnregisterTransaction(TSQLTransaction* transaction) noexcept {
+void TSQLite3Connection::Detach(TSQLTransaction* transaction) noexcept {
   Remove(FTransactions, transaction);
   if (FTransaction == transaction) FTransaction = nullptr;
+  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries))
+    if (q->Transaction() == transaction) q->SetTransaction(nullptr);
+}
+
+void TSQLite3Connection::Attach(TSQLQuery* query) { AddOnce(FQueries, query); }
+
+void TSQLite3Connection::Detach(TSQLQuery* query) noexcept { Remove(FQueries, query); }
+
+void TSQLite3Connection::CloseQueries(const TSQLTransaction* transaction) noexcept {
+  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries))
+    if (q->Transaction() == transaction) q->Close();
 }

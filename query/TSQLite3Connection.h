@@ -2,18 +2,25 @@
 
 #include "SQLiteLibrary.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
+class TRunObserver;
 class TSQLTransaction;
 class TSQLQuery;
 
 // The connection to one SQLite database file. Holds the engine's handle from
 // connect to disconnect and one use of the engine library.
 //
-// Transactions and queries that point at a connection register with it, and
-// whichever of them is destroyed first clears the others' pointers, so they
-// may be destroyed in any order.
+// It owns the graph of data objects: transactions and queries whose Database
+// is this connection are attached to it (their SetDatabase calls Attach and
+// Detach), and whichever of them is destroyed first lets go of the others
+// through their public setters, so they may be destroyed in any order.
+//
+// Every statement is compiled under a guard: the engine's defensive
+// configuration and an authorizer that refuses what RefusedByGuard names, with
+// the engine's "not authorized".
 class TSQLite3Connection {
 public:
   TSQLite3Connection();
@@ -27,7 +34,8 @@ public:
   const std::string& DatabaseName() const { return FDatabaseName; }
   void SetDatabaseName(std::string name) { FDatabaseName = std::move(name); }
 
-  // Setting True connects (library, sqlite3_open, nothing else sent); on
+  // Setting True connects (library, sqlite3_open, the guard and the progress
+  // handler, nothing sent); on
   // failure it stays False, nothing is held and the error is thrown:
   // EDatabaseError naming this connection for an empty DatabaseName or the
   // engine's refusal, EInOutError when the library cannot be loaded.
@@ -60,17 +68,48 @@ public:
   // passed on unchanged.
   using RowCallback = void (*)(void* context, int columns, char** values, char** names);
   void Execute(const std::string& sql, RowCallback onRow = nullptr, void* context = nullptr);
+  // The transaction object's own COMMIT, the one the guard lets through.
+  void ExecuteCommit();
 
-  // Queries register so that disconnecting can release their statements.
-  void RegisterQuery(TSQLQuery* query);
-  void UnregisterQuery(TSQLQuery* query);
+  // True while connected and the engine is inside a transaction. The engine
+  // can leave one on its own: a user's ROLLBACK, or its rollback after an I/O
+  // error or a full disk.
+  bool InTransaction() const;
+
+  // The observer of the running statements; null for none. Not owned.
+  // Setting it forgets a failure of the former observer not yet rethrown.
+  void SetRunObserver(TRunObserver* observer) {
+    FRunObserver = observer;
+    FObserverFailure = nullptr;
+  }
+  TRunObserver* RunObserver() const { return FRunObserver; }
+  // Tells the observer that a statement is busy (the query's fetch loop).
+  void NotifyBusy();
+  // Makes the running statement fail with the engine's "interrupted" as soon
+  // as the engine looks (a fraction of a second at most). Safe from Busy.
+  void Interrupt() noexcept;
+  // After the engine reported an error: rethrows what the observer threw and
+  // so stopped the statement, if it did. The caller throws the engine's
+  // error otherwise.
+  void RethrowObserverFailure();
+
+  // Called by SetDatabase of the transaction and the query. Attaching a
+  // transaction makes it the default one when there is none; detaching it
+  // clears the default and the Transaction of the attached queries that use
+  // it. Attaching twice does nothing.
+  void Attach(TSQLTransaction* transaction);
+  void Detach(TSQLTransaction* transaction) noexcept;
+  void Attach(TSQLQuery* query);
+  void Detach(TSQLQuery* query) noexcept;
+  // Closes the attached queries whose Transaction is `transaction`.
+  void CloseQueries(const TSQLTransaction* transaction) noexcept;
 
 private:
-  friend class TSQLTransaction;
   void Connect();
   void Disconnect() noexcept;
-  void RegisterTransaction(TSQLTransaction* transaction);
-  void UnregisterTransaction(TSQLTransaction* transaction) noexcept;
+  static int Authorize(void* connection, int action, const char* arg1, const char* arg2, const char* schema,
+                       const char* trigger) noexcept;
+  static int OnProgress(void* connection) noexcept;
 
   std::string FName = "DBConnection";
   std::string FDatabaseName;
@@ -79,5 +118,8 @@ private:
   std::vector<TSQLTransaction*> FTransactions;  // all whose Database is this
   sqlite3* FHandle = nullptr;
   const SQLiteApi* FApi = nullptr;
-  std::vector<TSQLQuery*> FQueries;
+  std::vector<TSQLQuery*> FQueries;  // all whose Database is this
+  TRunObserver* FRunObserver = nullptr;
+  std::exception_ptr FObserverFailure;
+  bool FOwnCommit = false;  // while ExecuteCommit runs
 };

@@ -1,4 +1,5 @@
 #include "QueryFixture.h"
+#include "TRunObserver.h"
 
 #include <algorithm>
 #include <array>
@@ -145,32 +146,49 @@ TEST_F(TransactionLife, BeginAtTheFirstOpeningOnlyNeverCommitRollbackAtTheEnd) {
   EXPECT_EQ(ProbeConnection(Path).Count("land"), 3);
 }
 
-class UserEndsTheTransaction : public QueryFixture, public testing::WithParamInterface<const char*> {};
+struct UserEnding {
+  const char* Statement;
+  const char* Message;
+  bool EndsTheEngineTransaction;
+};
+void PrintTo(const UserEnding& c, std::ostream* os) { *os << c.Statement; }
 
-TEST_P(UserEndsTheTransaction, LaterChangesReachTheFileAtOnceAndTheEndIsQuiet) {
-  const std::string statement = GetParam();
-  const bool keeps = statement != "ROLLBACK";
+class UserEndsTheTransaction : public QueryFixture, public testing::WithParamInterface<UserEnding> {};
+
+// A user's COMMIT is refused; a user's ROLLBACK undoes only their own changes,
+// and the next statement runs in a transaction begun again.
+TEST_P(UserEndsTheTransaction, NothingReachesTheFile) {
+  const UserEnding& c = GetParam();
   ProbeConnection other(Path);
 
   EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE name = 'Andorra'"),
             "SQLQuery1 : Cannot open a non-select statement");
-  EXPECT_EQ(OpenFailure(Query(), statement), "SQLQuery1 : Cannot open a non-select statement");
+  EXPECT_EQ(OpenFailure(Query(), c.Statement), c.Message);
   EXPECT_TRUE(Transaction().Active()) << "the object keeps counting itself active";
-  EXPECT_FALSE(InEngineTransaction(Connection().Handle()));
-  EXPECT_EQ(other.Count("land"), keeps ? 2 : 3);
+  EXPECT_EQ(InEngineTransaction(Connection().Handle()), !c.EndsTheEngineTransaction);
+  EXPECT_EQ(other.Count("land"), 3);
 
-  // No new BEGIN: each statement now commits on its own.
   TraceStatements();
   EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE name = 'Belgien'"),
             "SQLQuery1 : Cannot open a non-select statement");
-  EXPECT_EQ(other.Count("land"), keeps ? 1 : 2);
+  std::vector<std::string> sent{"DELETE FROM land WHERE name = 'Belgien'"};
+  if (c.EndsTheEngineTransaction) sent.insert(sent.begin(), "BEGIN");
+  EXPECT_EQ(Log.Take(), sent);
+  EXPECT_TRUE(InEngineTransaction(Connection().Handle()));
+  EXPECT_EQ(other.Count("land"), 3);
 
-  Objects.reset();  // the ROLLBACK is refused; nothing is thrown or reported
-  EXPECT_EQ(Log.Take(), (std::vector<std::string>{"DELETE FROM land WHERE name = 'Belgien'", "ROLLBACK"}));
-  EXPECT_EQ(other.Count("land"), keeps ? 1 : 2);
+  Objects.reset();
+  EXPECT_EQ(Log.Take(), (std::vector<std::string>{"ROLLBACK"}));
+  EXPECT_EQ(other.Count("land"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statements, UserEndsTheTransaction, testing::Values("COMMIT", "END", "ROLLBACK"));
+INSTANTIATE_TEST_SUITE_P(Statements, UserEndsTheTransaction,
+                         testing::Values(UserEnding{"COMMIT", "not authorized", false},
+                                         UserEnding{"END", "not authorized", false},
+                                         UserEnding{"end transaction", "not authorized", false},
+                                         UserEnding{"ROLLBACK", "SQLQuery1 : Cannot open a non-select statement", true},
+                                         UserEnding{"rollback transaction",
+                                                    "SQLQuery1 : Cannot open a non-select statement", true}));
 
 struct ActionCase {
   TCommitRollbackAction Action;
@@ -323,3 +341,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, LockedDatabase,
                          [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// Interrupts the running statement at the observer's first call.
+class InterruptAtOnce : public TRunObserver {
+public:
+  explicit InterruptAtOnce(TSQLite3Connection& connection) : FConnection(connection) {}
+  void Busy() override {
+    ++Calls;
+    FConnection.Interrupt();
+  }
+  int Calls = 0;
+
+private:
+  TSQLite3Connection& FConnection;
+};
+
+}  // namespace
+
+// An interrupted write makes the engine roll back the whole transaction by
+// itself; the next statement must not run outside one.
+TEST_F(TransactionLife, EngineRollbackOfItsOwnIsFollowedByANewBegin) {
+  ProbeConnection other(Path);
+  EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE name = 'Andorra'"),
+            "SQLQuery1 : Cannot open a non-select statement");
+  InterruptAtOnce observer(Connection());
+  Connection().SetRunObserver(&observer);
+  EXPECT_EQ(OpenFailure(Query(),
+                        "INSERT INTO land WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 100000)"
+                        " SELECT 'n' || x, x FROM r"),
+            "interrupted");
+  Connection().SetRunObserver(nullptr);
+  EXPECT_GT(observer.Calls, 0);
+  EXPECT_FALSE(InEngineTransaction(Connection().Handle())) << "the engine ended the transaction";
+  EXPECT_TRUE(Transaction().Active());
+
+  TraceStatements();
+  EXPECT_EQ(OpenFailure(Query(), "DELETE FROM land"), "SQLQuery1 : Cannot open a non-select statement");
+  EXPECT_EQ(Log.Take(), (std::vector<std::string>{"BEGIN", "DELETE FROM land"}));
+  EXPECT_EQ(other.Count("land"), 3);
+  Objects.reset();
+  EXPECT_EQ(other.Count("land"), 3);
+}
+
+// What the observer throws stops the statement and reaches the caller unchanged.
+TEST_F(TransactionLife, ObserverFailureEndsTheStatement) {
+  struct Failing : TRunObserver {
+    void Busy() override { throw EConvertError("observer failed"); }
+  } observer;
+  Connection().SetRunObserver(&observer);
+  Query().SetSQL("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT count(*) FROM r");
+  EXPECT_THROW(Query().Open(), EConvertError);
+  Connection().SetRunObserver(nullptr);
+  EXPECT_FALSE(Query().Active());
+  EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "");
+}

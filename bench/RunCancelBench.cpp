@@ -1,0 +1,158 @@
+// What watching a run costs and how fast "Abbrechen" stops one. First fast
+// runs, timed without the progress handler and observer and then as the run
+// command runs them (progress handler, RunProgress letting the event loop in);
+// then endless statements cancelled through the dialog's button, timed from
+// the click to the end of the run.
+
+#include "Exception.h"
+#include "RunProgress.h"
+#include "TSQLQuery.h"
+#include "TSQLTransaction.h"
+#include "TSQLite3Connection.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+
+struct Objects {
+  explicit Objects(const std::string& path) {
+    DBConnection.SetDatabaseName(path);
+    DBConnection.SetTransaction(&SQLTransaction1);
+    SQLQuery1.SetDatabase(&DBConnection);
+    SQLQuery1.SetTransaction(&SQLTransaction1);
+    DBConnection.SetConnected(true);
+  }
+  TSQLite3Connection DBConnection;
+  TSQLTransaction SQLTransaction1;
+  TSQLQuery SQLQuery1;
+};
+
+// Open and fetch everything, as the run command does.
+double Run(Objects& o, QWidget* owner, const std::string& sql, bool watched) {
+  o.SQLQuery1.Close();
+  o.SQLQuery1.SetSQL(sql);
+  const auto t0 = Clock::now();
+  if (watched) {
+    RunProgress progress(owner, o.DBConnection, o.SQLQuery1);
+    o.SQLQuery1.Open();
+    o.SQLQuery1.Last();
+  } else {
+    o.SQLQuery1.Open();
+    o.SQLQuery1.Last();
+  }
+  return Ms(t0);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs `sql` until the dialog shows, clicks "Abbrechen" and returns the time
+// from the click to the run's end (the "interrupted" failure).
+double CancelLatency(Objects& o, QWidget* owner, const std::string& sql) {
+  Clock::time_point clicked{};
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == QStringLiteral("Abfrage läuft")) {
+        poll.stop();
+        clicked = Clock::now();
+        w->findChild<QPushButton*>()->click();
+      }
+  });
+  poll.start(50);
+  o.SQLQuery1.Close();
+  o.SQLQuery1.SetSQL(sql);
+  std::string message;
+  try {
+    RunProgress progress(owner, o.DBConnection, o.SQLQuery1);
+    o.SQLQuery1.Open();
+    o.SQLQuery1.Last();
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  const double ms = Ms(clicked);
+  o.SQLQuery1.Close();
+  if (message != "interrupted") std::printf("  unexpected end: '%s'\n", message.c_str());
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QWidget owner;
+  owner.show();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "quorvel-run-cancel-bench.sdb";
+  std::filesystem::remove(path);
+  Objects o(path.string());
+  o.DBConnection.Execute(
+      "CREATE TABLE land (code TEXT PRIMARY KEY, name TEXT, einwohner INTEGER);"
+      "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 200)"
+      "  INSERT INTO land SELECT printf('L%03d', x), 'Land ' || x, x * 1000 FROM r;");
+
+  struct Case {
+    const char* Name;
+    std::string Sql;
+    int Repeats;
+  };
+  const std::vector<Case> cases = {
+      {"200 rows of a table", "SELECT * FROM land", 301},
+      {"200,000 rows made by the engine",
+       "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 200000) SELECT x, x * 2 FROM r", 21},
+      {"1,000,000 steps, one row",
+       "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 1000000) SELECT count(*) FROM r", 21},
+  };
+  std::printf("fast runs, median time (ms): plain engine | as the run command runs | ratio\n");
+  // The baseline runs on a second connection without any progress handler,
+  // as before runs were watched; the two take turns.
+  Objects base(path.string());
+  base.DBConnection.Api().progress_handler(base.DBConnection.Handle(), 0, nullptr, nullptr);
+  for (const Case& c : cases) {
+    std::vector<double> plain, watched;
+    Run(base, &owner, c.Sql, false);  // warm both
+    Run(o, &owner, c.Sql, true);
+    for (int i = 0; i < c.Repeats; ++i) {
+      plain.push_back(Run(base, &owner, c.Sql, false));
+      watched.push_back(Run(o, &owner, c.Sql, true));
+    }
+    std::printf("  %-34s %9.3f | %9.3f | %.3f\n", c.Name, Median(plain), Median(watched),
+                Median(watched) / Median(plain));
+  }
+
+  std::printf("Abbrechen on an endless statement, click to end of run (ms):\n");
+  const std::vector<std::pair<const char*, std::string>> endless = {
+      {"rows (fetch loop)", "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT * FROM r"},
+      {"no row (inside the engine's step)",
+       "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT count(*) FROM r"},
+  };
+  for (const auto& [name, sql] : endless) {
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) times.push_back(CancelLatency(o, &owner, sql));
+    std::printf("  %-34s %.2f  %.2f  %.2f\n", name, times[0], times[1], times[2]);
+  }
+  base.SQLQuery1.Close();
+  base.DBConnection.SetConnected(false);
+  o.SQLQuery1.Close();
+  o.DBConnection.SetConnected(false);
+  std::filesystem::remove(path);
+  return 0;
+}
