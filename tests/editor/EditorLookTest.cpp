@@ -85,7 +85,7 @@ private slots:
     QVERIFY(!Ed().isReadOnly());
     QVERIFY(Ed().InsertMode());
     QVERIFY(!Ed().acceptDrops());
-    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETBACK, 0L), Ed().SendScintilla(S::SCI_STYLEGETBACK, 0L));
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETBACK, long(S::STYLE_DEFAULT)), 0xFFFFFFL);  // white (BGR)
   }
 
   void colouring_data() {
@@ -223,6 +223,8 @@ private slots:
     QTest::newRow("nested") << "((a))" << 1 << 0 << 4;
     QTest::newRow("quotes") << "x='ab'" << 2 << 2 << 5;
     QTest::newRow("no partner") << "(a" << 1 << -1 << -1;
+    // Past the line end a held blank stands before the caret.
+    QTest::newRow("past the line end") << "(a)" << 4 << -1 << -1;
   }
   void bracketEmphasis() {
     QFETCH(QString, line);
@@ -232,6 +234,7 @@ private slots:
     Load(Ed(), {line});
     QTest::keyClick(&Ed(), Qt::Key_End);
     for (int i = line.size(); i > caret; --i) QTest::keyClick(&Ed(), Qt::Key_Left);
+    for (int i = line.size(); i < caret; ++i) QTest::keyClick(&Ed(), Qt::Key_Right);
     const auto emphasis = Ed().BracketEmphasis();
     QCOMPARE(emphasis.has_value(), bracket >= 0);
     if (emphasis) {
