@@ -2,6 +2,10 @@
 // line breaks with auto indent, tabs and block indent, undo and redo.
 #include "EditScope.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
 #include <algorithm>
 #include <string>
 
@@ -26,12 +30,10 @@ bool TSynEdit::EditByMessage(TSynEditorCommand command) {
   };
   static constexpr MessageCommand kCommands[] = {
       {ecCut, Sci::SCI_CUT, Group::Always},
-      {ecPaste, Sci::SCI_PASTE, Group::Always},
       {ecDeleteChar, Sci::SCI_CLEAR, Group::IfBlanksGoForward},
       {ecDeleteLastChar, Sci::SCI_DELETEBACK, Group::IfBlanksGoBackward},
       {ecDeleteLastWord, Sci::SCI_DELWORDLEFT, Group::Always},
       {ecDeleteWord, Sci::SCI_DELWORDRIGHT, Group::Always},
-      {ecDeleteLine, Sci::SCI_LINEDELETE, Group::Always},
       {ecDeleteEOL, Sci::SCI_DELLINERIGHT, Group::Always},
   };
   const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
@@ -48,9 +50,71 @@ bool TSynEdit::EditByMessage(TSynEditorCommand command) {
   return true;
 }
 
+void TSynEdit::Paste() {
+  const QMimeData* source = QApplication::clipboard()->mimeData();
+  if (source == nullptr || !canInsertFromMimeData(source)) return;
+  bool rectangular = false;
+  QByteArray text = fromMimeData(source, rectangular);
+  // NOTE: Scintilla's paste converts the line ends up to the first NUL and
+  // drops the rest. Such a text goes in here, once at the caret; every other
+  // paste keeps Scintilla's shapes (a column on each row of a column
+  // selection, a copied column as a column).
+  if (!text.contains('\0')) {
+    SendScintilla(SCI_PASTE);
+    return;
+  }
+  text.replace("\r\n", "\n").replace('\r', '\n');
+  if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
+  Caret caret = MainCaret();
+  if (caret.virtualSpace > 0) text.prepend(QByteArray(static_cast<int>(caret.virtualSpace), ' '));
+  SetCaretAndAnchor({caret.position, 0}, {caret.position, 0});
+  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+  SendScintilla(SCI_SCROLLCARET);
+}
+
+void TSynEdit::DeleteLine() {
+  const Caret caret = MainCaret();
+  const long line = LineOf(caret.position);
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  // The line with its line break; the last line with the break before it.
+  // The only line leaves the editor holding no line.
+  long from = LineStart(line);
+  long to = line + 1 < lines ? LineStart(line + 1) : LineEnd(line);
+  if (line + 1 >= lines && line > 0) from = LineEnd(line - 1);
+  if (to > from) {
+    SendScintilla(SCI_DELETERANGE, from, to - from);
+    MarkForUndo({caret, lines == 1});
+  }
+  if (lines == 1) FNoLine = true;
+  const long at = LineStart(LineOf(from));
+  SetCaretAndAnchor({at, 0}, {at, 0});
+}
+
+void TSynEdit::MarkForUndo(UndoMark mark) {
+  // Scintilla's undo puts the caret at the end of the text it puts back; a
+  // mark at the end of the same step, undone first and redone last, says
+  // where the caret was, and whether the step left the editor holding no line.
+  FUndoMarks.push_back(mark);
+  SendScintilla(SCI_ADDUNDOACTION, static_cast<long>(FUndoMarks.size() - 1), 0L);
+}
+
+void TSynEdit::UndoMarkReached(int token, bool undone) {
+  if (token < 0 || static_cast<std::size_t>(token) >= FUndoMarks.size()) return;
+  const UndoMark& mark = FUndoMarks[token];
+  if (undone) FPendingCaret = mark.caret;
+  else if (mark.leavesNoLine) FNoLine = true;
+}
+
 void TSynEdit::Undo() {
   // The history is cut at MaxUndo steps: older ones are out of reach.
-  if (FUndoSteps > 0 && SendScintilla(SCI_CANUNDO)) SendScintilla(SCI_UNDO);
+  if (FUndoSteps <= 0 || !SendScintilla(SCI_CANUNDO)) return;
+  FPendingCaret.reset();
+  SendScintilla(SCI_UNDO);
+  if (FPendingCaret) {
+    SetCaretAndAnchor(*FPendingCaret, *FPendingCaret);
+    SendScintilla(SCI_SCROLLCARET);
+    FPendingCaret.reset();
+  }
 }
 
 void TSynEdit::Redo() {

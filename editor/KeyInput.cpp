@@ -59,8 +59,13 @@ void TSynEdit::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
-  // Not the editor's: nothing happens here (the context-menu key still
-  // becomes a context-menu event).
+  if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
+      (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+    OpenPopupAtCaret();
+    e->accept();
+    return;
+  }
+  // Not the editor's: nothing happens here.
   e->ignore();
 }
 
@@ -77,8 +82,16 @@ void TSynEdit::TypeText(QKeyEvent* e) {
   // Typing coalesces into one undo step; only an edit that may leave blanks
   // at the line end is grouped with their removal.
   const bool group =
-      !empty || overwriteMode() || text.contains(u' ') || RestOfLineIsBlank(ControlText(*this), caret.position);
+      !empty || FOverwrite || text.contains(u' ') || RestOfLineIsBlank(ControlText(*this), caret.position);
   EditScope scope(*this, group);
+  if (FOverwrite && empty) {
+    // Overwrite: the characters typed replace as many after the caret,
+    // within the line.
+    const long end = LineEnd(LineOf(caret.position));
+    long to = caret.position;
+    for (qsizetype n = text.toUcs4().size(); n > 0 && to < end; --n) to = SendScintilla(SCI_POSITIONAFTER, to);
+    if (to > caret.position) SendScintilla(SCI_DELETERANGE, caret.position, to - caret.position);
+  }
   QsciScintillaBase::keyPressEvent(e);
 }
 

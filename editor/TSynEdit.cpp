@@ -1,6 +1,7 @@
 #include "TSynEdit.h"
 
 #include "EditScope.h"
+#include "PopupAccessibility.h"
 #include "TSynSQLSyn.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FFont(pixelsPerInch > 0 ? pixelsPerInch : logicalDpiY(), kStoredFontName, kStoredFontHeight),
       FKeystrokes(StoredKeyStrokes()) {
   Configure();
+  ListOpenPopupsWithTheApplication();
 }
 
 TSynEdit::~TSynEdit() {
@@ -59,8 +61,11 @@ void TSynEdit::Configure() {
   setTabIndents(false);
   setBackspaceUnindents(false);
   SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, SCVS_USERACCESSIBLE | SCVS_RECTANGULARSELECTION);
+  // The mouse makes no multiple selections; the rows of a column selection
+  // all take what is typed or pasted.
   SendScintilla(SCI_SETMULTIPLESELECTION, 0);
-  SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 0);
+  SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1);
+  SendScintilla(SCI_SETMULTIPASTE, SC_MULTIPASTE_EACH);
   setWrapMode(WrapNone);
 
   // A vertical scroll bar only while the lines do not fit, never a horizontal one.
@@ -104,7 +109,7 @@ void TSynEdit::Configure() {
   // and redo: typing into a long text stays cheap.
   SendScintilla(SCI_SETMODEVENTMASK,
                 static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_STARTACTION |
-                                           SC_PERFORMED_UNDO | SC_PERFORMED_REDO));
+                                           SC_MOD_CONTAINER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TSynEdit::OnModified);
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSynEdit::OnUpdateUI);
   FFont.OnChange = [this] { ApplyFont(); };
@@ -185,10 +190,13 @@ int TSynEdit::CaretX() const {
 
 int TSynEdit::CaretY() const { return static_cast<int>(LineOf(MainCaret().position) + 1); }
 
-bool TSynEdit::InsertMode() const { return !overwriteMode(); }
+bool TSynEdit::InsertMode() const { return !FOverwrite; }
 
 void TSynEdit::SetInsertMode(bool insert) {
-  setOverwriteMode(!insert);
+  // NOTE: Scintilla's own overtype mode draws its caret as an underline,
+  // whatever the caret style: the control stays in insert mode and typing
+  // overwrites in TypeText, so that the block caret is drawn.
+  FOverwrite = !insert;
   SendScintilla(SCI_SETCARETSTYLE, insert ? CARETSTYLE_LINE : CARETSTYLE_BLOCK);
 }
 
@@ -196,8 +204,28 @@ void TSynEdit::SetInsertMode(bool insert) {
 // Mouse and menu
 
 void TSynEdit::contextMenuEvent(QContextMenuEvent* e) {
-  if (FPopupMenu) FPopupMenu->popup(e->globalPos());
   e->accept();
+  if (e->reason() == QContextMenuEvent::Keyboard) OpenPopupAtCaret();
+  else if (FPopupMenu) FPopupMenu->popup(e->globalPos());
+}
+
+void TSynEdit::OpenPopupAtCaret() {
+  // Some platforms turn the Menu key into a context-menu event as well as a
+  // key press: the menu opens once.
+  if (!FPopupMenu || FPopupMenu->isVisible()) return;
+  const Caret caret = MainCaret();
+  const long x = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
+                 caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ");
+  const long y = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret.position) +
+                 SendScintilla(SCI_TEXTHEIGHT, LineOf(caret.position));
+  FPopupMenu->popup(viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
+  // From the keyboard the menu starts on its first item, as arrow keys would
+  // have it; that also gives assistive technology the item to read.
+  const QList<QAction*> actions = FPopupMenu->actions();
+  const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
+    return !a->isSeparator() && a->isEnabled() && a->isVisible();
+  });
+  if (first != actions.end()) FPopupMenu->setActiveAction(*first);
 }
 
 void TSynEdit::mousePressEvent(QMouseEvent* e) {
@@ -248,6 +276,16 @@ void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
       case ecScrollDown: SendScintilla(SCI_LINESCROLLDOWN); break;
       case ecToggleMode: SetInsertMode(!InsertMode()); break;
       case ecCopy: SendScintilla(SCI_COPY); break;
+      case ecPaste: {
+        EditScope scope(*this, true);
+        Paste();
+        break;
+      }
+      case ecDeleteLine: {
+        EditScope scope(*this, true);
+        DeleteLine();
+        break;
+      }
       case ecUndo: Undo(); break;
       case ecRedo: Redo(); break;
       case ecLineBreak: {
@@ -304,8 +342,12 @@ void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
 }
 
 void TSynEdit::OnModified(int position, int modificationType, const char* /*text*/, int length, int /*linesAdded*/,
-                          int /*line*/, int /*foldNow*/, int /*foldPrev*/, int /*token*/, int /*annotationLines*/) {
+                          int /*line*/, int /*foldNow*/, int /*foldPrev*/, int token, int /*annotationLines*/) {
   if (FLoading) return;
+  if (modificationType & SC_MOD_CONTAINER) {
+    UndoMarkReached(token, (modificationType & SC_PERFORMED_UNDO) != 0);
+    return;
+  }
   const bool user = (modificationType & SC_PERFORMED_USER) != 0;
   const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
   const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
@@ -314,7 +356,9 @@ void TSynEdit::OnModified(int position, int modificationType, const char* /*text
     if (user) RecordEdit(beforeInsert, position, length);
     return;
   }
-  if (!(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
+  // The last step of an undo or redo may be a caret mark (CaretAfterUndo),
+  // which changes no text.
+  if (!(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_LASTSTEPINUNDOREDO))) return;
   if (user) {
     if (modificationType & SC_STARTACTION) {
       FUndoSteps = std::min(FUndoSteps + 1, MaxUndo);

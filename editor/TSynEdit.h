@@ -63,8 +63,9 @@ public:
   void SetHighlighter(TSynSQLSyn* highlighter);
   TSynSQLSyn* Highlighter() const { return FHighlighter; }
 
-  // The menu shown on right-click and the context-menu key; not owned.
-  // Without one no menu appears (the control's own menu never does).
+  // The menu shown on right-click, and at the caret on the Menu key and
+  // Shift+F10; not owned. Without one no menu appears (the control's own
+  // menu never does).
   void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
   QMenu* PopupMenu() const { return FPopupMenu; }
 
@@ -122,6 +123,7 @@ private:
   // the command dispatch.
   void Configure();
   void UseHighlighter();
+  void OpenPopupAtCaret();
   Caret MainCaret() const;
   Caret MainAnchor() const;
   void SetCaretAndAnchor(Caret caret, Caret anchor);
@@ -162,6 +164,14 @@ private:
   // EditingCommands.cpp. EditByMessage: false when `command` is not one of
   // the edits Scintilla carries out itself.
   bool EditByMessage(TSynEditorCommand command);
+  void Paste();
+  void DeleteLine();
+  struct UndoMark {
+    Caret caret;        // before the step
+    bool leavesNoLine;  // the step removed the only line
+  };
+  void MarkForUndo(UndoMark mark);
+  void UndoMarkReached(int token, bool undone);
   void Undo();
   void Redo();
   void LineBreak();
@@ -203,4 +213,7 @@ private:
   };
   std::array<Bookmark, 10> FBookmarks{};
   bool FMarkupWord = false;
+  bool FOverwrite = false;
+  std::vector<UndoMark> FUndoMarks;  // by token
+  std::optional<Caret> FPendingCaret;
 };

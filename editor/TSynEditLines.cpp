@@ -29,6 +29,7 @@ void TSynEditLines::Clear() {
   e.FLoading = false;
   e.FNoLine = true;
   e.FUndoSteps = e.FRedoSteps = 0;
+  e.FUndoMarks.clear();
   e.SendScintilla(Sci::SCI_MARKERDELETEALL, -1);
   e.FBookmarks.fill({});
   e.SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0);
