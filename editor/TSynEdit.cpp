@@ -209,6 +209,14 @@ void TSynEdit::contextMenuEvent(QContextMenuEvent* e) {
   else if (FPopupMenu) FPopupMenu->popup(e->globalPos());
 }
 
+void TSynEdit::SetPopupMenu(QMenu* menu) {
+  if (FPopupMenu) disconnect(FPopupMenu, &QMenu::triggered, this, nullptr);
+  FPopupMenu = menu;
+  // An item pressed through the accessibility interface runs its action but
+  // leaves the menu open, unlike a click: it closes all the same.
+  if (menu) connect(menu, &QMenu::triggered, this, [menu] { menu->hide(); });
+}
+
 void TSynEdit::OpenPopupAtCaret() {
   // Some platforms turn the Menu key into a context-menu event as well as a
   // key press: the menu opens once.

@@ -66,7 +66,7 @@ public:
   // The menu shown on right-click, and at the caret on the Menu key and
   // Shift+F10; not owned. Without one no menu appears (the control's own
   // menu never does).
-  void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+  void SetPopupMenu(QMenu* menu);
   QMenu* PopupMenu() const { return FPopupMenu; }
 
   // The whole key table.

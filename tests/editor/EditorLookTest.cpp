@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstdlib>
@@ -341,7 +342,11 @@ private slots:
     QCOMPARE(popup->parent(), application);
     QCOMPARE(popup->childCount(), 3);
     QCOMPARE(popup->child(1)->text(QAccessible::Name), QStringLiteral("Erster"));
-    menu.hide();
+    // Pressed through the interface, the item runs and the menu closes.
+    QSignalSpy triggered(first, &QAction::triggered);
+    popup->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(!menu.isVisible());
     QCOMPARE(application->indexOfChild(popup), -1);
     QCOMPARE(Ed().Text(), QStringLiteral("select\r\nfrom land\r\n"));
   }
