@@ -50,6 +50,31 @@ bool TSynEdit::EditByMessage(TSynEditorCommand command) {
   return true;
 }
 
+bool TSynEdit::EditOfOurOwn(TSynEditorCommand command) {
+  struct OwnEdit {
+    TSynEditorCommand command;
+    void (TSynEdit::*run)();
+    bool makesALine;  // in an editor holding no line
+  };
+  static constexpr OwnEdit kEdits[] = {
+      {ecPaste, &TSynEdit::Paste, false},
+      {ecDeleteLine, &TSynEdit::DeleteLine, false},
+      {ecLineBreak, &TSynEdit::LineBreak, true},
+      {ecInsertLine, &TSynEdit::InsertLine, true},
+      {ecTab, &TSynEdit::Tab, true},
+      {ecShiftTab, &TSynEdit::ShiftTab, false},
+      {ecBlockIndent, &TSynEdit::BlockIndent, false},
+      {ecBlockUnindent, &TSynEdit::BlockUnindent, false},
+  };
+  const auto* it = std::find_if(std::begin(kEdits), std::end(kEdits),
+                                [command](const OwnEdit& e) { return e.command == command; });
+  if (it == std::end(kEdits)) return false;
+  if (it->makesALine) FNoLine = false;
+  EditScope scope(*this, true);
+  (this->*(it->run))();
+  return true;
+}
+
 void TSynEdit::Paste() {
   const QMimeData* source = QApplication::clipboard()->mimeData();
   if (source == nullptr || !canInsertFromMimeData(source)) return;
@@ -195,7 +220,7 @@ void TSynEdit::ShiftTab() {
   const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
   const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
   if (LineOf(selStart) != LineOf(selEnd)) {
-    BlockIndent(false);
+    IndentLines(false);
     return;
   }
   // Back to the previous tab stop over blanks only.
@@ -216,7 +241,10 @@ void TSynEdit::ShiftTab() {
   if (from < caret.position) SendScintilla(SCI_DELETERANGE, from, caret.position - from);
 }
 
-void TSynEdit::BlockIndent(bool indent) {
+void TSynEdit::BlockIndent() { IndentLines(true); }
+void TSynEdit::BlockUnindent() { IndentLines(false); }
+
+void TSynEdit::IndentLines(bool indent) {
   const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
   const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
   const long first = LineOf(selStart);

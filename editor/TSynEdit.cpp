@@ -278,54 +278,15 @@ void TSynEdit::wheelEvent(QWheelEvent* e) {
 
 void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
   if (command == ecNone) return;
-  if (!MoveByCommand(command) && !EditByMessage(command)) {
+  if (!MoveByCommand(command) && !EditByMessage(command) && !EditOfOurOwn(command)) {
     switch (command) {
       case ecScrollUp: SendScintilla(SCI_LINESCROLLUP); break;
       case ecScrollDown: SendScintilla(SCI_LINESCROLLDOWN); break;
       case ecToggleMode: SetInsertMode(!InsertMode()); break;
       case ecCopy: SendScintilla(SCI_COPY); break;
-      case ecPaste: {
-        EditScope scope(*this, true);
-        Paste();
-        break;
-      }
-      case ecDeleteLine: {
-        EditScope scope(*this, true);
-        DeleteLine();
-        break;
-      }
       case ecUndo: Undo(); break;
       case ecRedo: Redo(); break;
-      case ecLineBreak: {
-        FNoLine = false;
-        EditScope scope(*this, true);
-        LineBreak();
-        break;
-      }
-      case ecInsertLine: {
-        FNoLine = false;
-        EditScope scope(*this, true);
-        InsertLine();
-        break;
-      }
       case ecSelectAll: SendScintilla(SCI_SELECTALL); break;
-      case ecBlockIndent:
-      case ecBlockUnindent: {
-        EditScope scope(*this, true);
-        BlockIndent(command == ecBlockIndent);
-        break;
-      }
-      case ecTab: {
-        FNoLine = false;
-        EditScope scope(*this, true);
-        Tab();
-        break;
-      }
-      case ecShiftTab: {
-        EditScope scope(*this, true);
-        ShiftTab();
-        break;
-      }
       case ecMatchBracket: MatchBracket(); break;
       case ecNormalSelect: SetSelectionMode(smNormal); break;
       case ecColumnSelect: SetSelectionMode(smColumn); break;
@@ -343,7 +304,7 @@ void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
       case EcFoldLevel0: case EcFoldLevel1: case EcFoldLevel2: case EcFoldLevel6: case EcFoldLevel7:
       case EcFoldLevel8: case EcFoldLevel9: case EcFoldCurrent: case EcUnFoldCurrent:
         break;
-      default: break;  // the motions and the edits Scintilla carries out, done above
+      default: break;  // the motions and the edits, done above
     }
   }
   UpdateBracketEmphasis();

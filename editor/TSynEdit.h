@@ -164,6 +164,9 @@ private:
   // EditingCommands.cpp. EditByMessage: false when `command` is not one of
   // the edits Scintilla carries out itself.
   bool EditByMessage(TSynEditorCommand command);
+  // The editor's own edits, each one undo step with the blanks it leaves;
+  // false when `command` is none of them.
+  bool EditOfOurOwn(TSynEditorCommand command);
   void Paste();
   void DeleteLine();
   struct UndoMark {
@@ -179,7 +182,9 @@ private:
   long SmartTabColumn(long line, long column) const;
   void Tab();
   void ShiftTab();
-  void BlockIndent(bool indent);
+  void BlockIndent();
+  void BlockUnindent();
+  void IndentLines(bool indent);
 
   // BracketEmphasis.cpp.
   void ApplyBracketStyle(bool italic);
