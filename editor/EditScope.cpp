@@ -1,5 +1,8 @@
 #include "EditScope.h"
 
+#include <algorithm>
+#include <vector>
+
 using Sci = QsciScintillaBase;
 
 long ControlText::Length() const { return FControl.SendScintilla(Sci::SCI_GETLENGTH); }
@@ -48,29 +51,54 @@ void TSynEdit::Normalize() {
   const std::vector<BlankTrim> trims = TrailingBlankTrims(ControlText(*this), edits);
   if (trims.empty()) return;
 
-  // Caret and anchor keep their columns, past the shortened line end.
+  // Carets and anchors keep their columns, past the shortened line end.
   // Scintilla moves them along with the removals but drops the part beyond
-  // a line end, which is put back here.
+  // a line end, which is put back here: for the one selection, for each
+  // range of several (the rows typed into in a column), or for the corners
+  // of a column selection.
   const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
-  const Caret caretBefore = MainCaret();
-  const Caret anchorBefore = MainAnchor();
-  const long caretColumn = Column(caretBefore.position) + caretBefore.virtualSpace;
-  const long anchorColumn = Column(anchorBefore.position) + anchorBefore.virtualSpace;
-  const long caretLine = LineOf(caretBefore.position);
-  const long anchorLine = LineOf(anchorBefore.position);
-  bool caretMoved = false, anchorMoved = false;
+  const long ranges = rectangular ? 1 : SendScintilla(SCI_GETSELECTIONS);
+  auto read = [&](long range, bool caret) -> Caret {
+    if (rectangular) return caret ? RectangularCaret() : RectangularAnchor();
+    if (caret)
+      return {SendScintilla(SCI_GETSELECTIONNCARET, range), SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, range)};
+    return {SendScintilla(SCI_GETSELECTIONNANCHOR, range), SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, range)};
+  };
+  struct End {
+    long line, column;
+    bool moved = false;
+  };
+  std::vector<End> ends;  // caret, anchor of each range
+  for (long r = 0; r < ranges; ++r)
+    for (const bool caret : {true, false}) {
+      const Caret c = read(r, caret);
+      ends.push_back({LineOf(c.position), Column(c.position) + c.virtualSpace});
+    }
   FTrimming = true;
   for (const BlankTrim& t : trims) {
     const long trimColumn = Column(t.from);
     SendScintilla(SCI_DELETERANGE, t.from, t.to - t.from);
-    caretMoved = caretMoved || (t.line == caretLine && caretColumn > trimColumn);
-    anchorMoved = anchorMoved || (t.line == anchorLine && anchorColumn > trimColumn);
+    for (End& e : ends) e.moved = e.moved || (t.line == e.line && e.column > trimColumn);
   }
   FTrimming = false;
-  if (rectangular || !(caretMoved || anchorMoved)) return;
-  Caret caret = MainCaret();
-  Caret anchor = MainAnchor();
-  if (caretMoved) caret.virtualSpace = std::max(0L, caretColumn - Column(caret.position));
-  if (anchorMoved) anchor.virtualSpace = std::max(0L, anchorColumn - Column(anchor.position));
-  SetCaretAndAnchor(caret, anchor);
+  if (std::none_of(ends.begin(), ends.end(), [](const End& e) { return e.moved; })) return;
+  std::vector<Caret> now;
+  for (long r = 0; r < ranges; ++r)
+    for (const bool caret : {true, false}) {
+      Caret c = read(r, caret);
+      const End& e = ends[now.size()];
+      if (e.moved) c.virtualSpace = std::max(0L, e.column - Column(c.position));
+      now.push_back(c);
+    }
+  if (rectangular) {
+    // Rebuilt from its corners, every row at their columns.
+    SetRectangle(now[0], now[1]);
+  } else if (ranges == 1) {
+    SetCaretAndAnchor(now[0], now[1]);
+  } else {
+    for (long r = 0; r < ranges; ++r) {
+      SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, r, now[2 * r].virtualSpace);
+      SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, r, now[2 * r + 1].virtualSpace);
+    }
+  }
 }

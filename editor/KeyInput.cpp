@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <vector>
 
 int TSynEdit::KeyFromEvent(const QKeyEvent* e) const {
   const int key = e->key();
@@ -75,7 +76,10 @@ void TSynEdit::TypeText(QKeyEvent* e) {
   const bool empty = SendScintilla(SCI_GETSELECTIONEMPTY) != 0;
   const Caret caret = MainCaret();
   const bool atLineEnd = caret.position == LineEnd(LineOf(caret.position));
-  if (empty && atLineEnd && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; })) {
+  // The rows of a column selection take the blanks, and the trimming keeps
+  // the column (EditScope).
+  const bool column = SendScintilla(SCI_GETSELECTIONS) > 1;
+  if (empty && atLineEnd && !column && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; })) {
     HoldBlanks(text.size());
     return;
   }
@@ -85,12 +89,18 @@ void TSynEdit::TypeText(QKeyEvent* e) {
       !empty || FOverwrite || text.contains(u' ') || RestOfLineIsBlank(ControlText(*this), caret.position);
   EditScope scope(*this, group);
   if (FOverwrite && empty) {
-    // Overwrite: the characters typed replace as many after the caret,
-    // within the line.
-    const long end = LineEnd(LineOf(caret.position));
-    long to = caret.position;
-    for (qsizetype n = text.toUcs4().size(); n > 0 && to < end; --n) to = SendScintilla(SCI_POSITIONAFTER, to);
-    if (to > caret.position) SendScintilla(SCI_DELETERANGE, caret.position, to - caret.position);
+    // Overwrite: the characters typed replace as many after each caret,
+    // within its line; the last caret first, so the others keep their place.
+    std::vector<long> carets;
+    for (long r = 0, n = SendScintilla(SCI_GETSELECTIONS); r < n; ++r)
+      carets.push_back(SendScintilla(SCI_GETSELECTIONNCARET, r));
+    std::sort(carets.rbegin(), carets.rend());
+    for (const long from : carets) {
+      const long end = LineEnd(LineOf(from));
+      long to = from;
+      for (qsizetype n = text.toUcs4().size(); n > 0 && to < end; --n) to = SendScintilla(SCI_POSITIONAFTER, to);
+      if (to > from) SendScintilla(SCI_DELETERANGE, from, to - from);
+    }
   }
   QsciScintillaBase::keyPressEvent(e);
 }

@@ -338,38 +338,44 @@ private slots:
   // Over a column selection of three rows (Alt+Shift+arrows), each row
   // takes the edit; undo takes it back in one step.
   void columnSelectionEdits_data() {
+    QTest::addColumn<int>("column");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("text");
-    QTest::newRow("type") << 2 << "type X" << "aXd\r\neXh\r\niXl\r\n";
-    QTest::newRow("type two") << 2 << "type XY" << "aXYd\r\neXYh\r\niXYl\r\n";
-    QTest::newRow("paste") << 2 << "paste XY" << "aXYd\r\neXYh\r\niXYl\r\n";
-    QTest::newRow("Delete") << 2 << "delete" << "ad\r\neh\r\nil\r\n";
-    QTest::newRow("Backspace") << 2 << "backspace" << "ad\r\neh\r\nil\r\n";
-    QTest::newRow("type into an empty column") << 0 << "type X" << "aXbcd\r\neXfgh\r\niXjkl\r\n";
-    QTest::newRow("paste into an empty column") << 0 << "paste XY" << "aXYbcd\r\neXYfgh\r\niXYjkl\r\n";
-    QTest::newRow("Delete an empty column") << 0 << "delete" << "acd\r\negh\r\nikl\r\n";
-    QTest::newRow("Backspace an empty column") << 0 << "backspace" << "bcd\r\nfgh\r\njkl\r\n";
+    QTest::newRow("type") << 1 << 2 << "type X" << "aXd\r\neXh\r\niXl\r\n";
+    QTest::newRow("type two") << 1 << 2 << "type XY" << "aXYd\r\neXYh\r\niXYl\r\n";
+    QTest::newRow("paste") << 1 << 2 << "paste XY" << "aXYd\r\neXYh\r\niXYl\r\n";
+    QTest::newRow("Delete") << 1 << 2 << "delete" << "ad\r\neh\r\nil\r\n";
+    QTest::newRow("Backspace") << 1 << 2 << "backspace" << "ad\r\neh\r\nil\r\n";
+    QTest::newRow("type into an empty column") << 1 << 0 << "type X" << "aXbcd\r\neXfgh\r\niXjkl\r\n";
+    QTest::newRow("paste into an empty column") << 1 << 0 << "paste XY" << "aXYbcd\r\neXYfgh\r\niXYjkl\r\n";
+    QTest::newRow("Delete an empty column") << 1 << 0 << "delete" << "acd\r\negh\r\nikl\r\n";
+    QTest::newRow("Backspace an empty column") << 1 << 0 << "backspace" << "bcd\r\nfgh\r\njkl\r\n";
+    QTest::newRow("blank then a letter at the line ends") << 4 << 0 << "type  X"
+                                                          << "abcd X\r\nefgh X\r\nijkl X\r\n";
+    QTest::newRow("overwrite an empty column") << 1 << 0 << "overwrite XY" << "aXYd\r\neXYh\r\niXYl\r\n";
   }
   void columnSelectionEdits() {
+    QFETCH(int, column);
     QFETCH(int, width);
     QFETCH(QString, edit);
     QFETCH(QString, text);
     Load(Ed(), {"abcd", "efgh", "ijkl"});
-    PutCaret(Ed(), 0, 1);
+    PutCaret(Ed(), 0, column);
     Key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
     Key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
     for (int i = 0; i < width; ++i) Key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
-    const QStringList words = edit.split(u' ');
-    if (words[0] == u"type") QTest::keyClicks(&Ed(), words[1]);
+    const qsizetype space = edit.indexOf(u' ');
+    const QStringList words = {edit.left(space), edit.mid(space + 1)};
+    if (words[0] == u"overwrite") Key(Qt::Key_Insert);
+    if (words[0] == u"type" || words[0] == u"overwrite") QTest::keyClicks(&Ed(), words[1]);
     else if (words[0] == u"paste") {
       QApplication::clipboard()->setText(words[1]);
       Key(Qt::Key_V, Qt::ControlModifier);
     } else if (words[0] == u"delete") Key(Qt::Key_Delete);
     else Key(Qt::Key_Backspace);
     QCOMPARE(Ed().Text(), text);
-    Key(Qt::Key_Z, Qt::ControlModifier);
-    if (edit == u"type XY") Key(Qt::Key_Z, Qt::ControlModifier);
+    while (Ed().UndoSteps() > 0) Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Ed().Text(), QStringLiteral("abcd\r\nefgh\r\nijkl\r\n"));
   }
 

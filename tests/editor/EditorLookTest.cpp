@@ -331,7 +331,8 @@ private slots:
     const long position = Ed().SendScintilla(S::SCI_GETCURRENTPOS);
     const QPoint caret(int(Ed().SendScintilla(S::SCI_POINTXFROMPOSITION, 0UL, position)),
                        int(Ed().SendScintilla(S::SCI_POINTYFROMPOSITION, 0UL, position)));
-    const QPoint below = Ed().viewport()->mapToGlobal(caret + QPoint(0, int(Ed().SendScintilla(S::SCI_TEXTHEIGHT, 1L))));
+    const int lineHeight = int(Ed().SendScintilla(S::SCI_TEXTHEIGHT, 1L));
+    const QPoint below = Ed().viewport()->mapToGlobal(caret + QPoint(0, lineHeight));
     QCOMPARE(menu.pos(), below);
     QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
     QVERIFY(application);
