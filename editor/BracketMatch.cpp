@@ -192,9 +192,8 @@ std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at)
   return pair->partner;
 }
 
-std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret, bool inVirtualSpace) {
-  // A caret beyond the line end has a held blank before it and nothing after.
-  if (inVirtualSpace || caret.line < 0 || caret.line >= source.LineCount()) return std::nullopt;
+std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret) {
+  if (caret.line < 0 || caret.line >= source.LineCount()) return std::nullopt;
   const std::string_view text = source.Line(caret.line);
   const int size = static_cast<int>(text.size());
   if (caret.column > 0 && caret.column <= size && IsBracketChar(text[caret.column - 1]))

@@ -44,7 +44,6 @@ struct BracketPair {
 };
 
 // The pair to emphasise for a caret at `caret` (column = byte offset of the
-// caret; `inVirtualSpace` when the caret stands beyond the line end): the
-// character before the caret is looked at first, and if it is a bracket
-// character the one after is not looked at.
-std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret, bool inVirtualSpace);
+// caret within the line): the character before the caret is looked at first,
+// and if it is a bracket character the one after is not looked at.
+std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret);

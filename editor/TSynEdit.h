@@ -5,6 +5,7 @@
 #include "TSynEditLines.h"
 #include "TSynFont.h"
 #include "TSynSQLSyn.h"
+#include "TrailingBlanks.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -17,9 +18,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-
-
 
 enum TSynSelectionMode { smNormal, smColumn, smLine };
 
@@ -61,13 +59,14 @@ public:
   QFont DrawnFont() const { return FDrawnFont; }
 
   // Attaches the SQL colouring (nullptr: plain text). The highlighter is not
-  // owned; it detaches itself when destroyed first.
+  // owned; destroyed while attached, it leaves the text plain.
   void SetHighlighter(TSynSQLSyn* highlighter);
   TSynSQLSyn* Highlighter() const { return FHighlighter; }
 
-  // The menu shown on right-click and the context-menu key; not owned.
-  // Without one no menu appears (the control's own menu never does).
-  void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+  // The menu shown on right-click, and at the caret on the Menu key and
+  // Shift+F10; not owned. Without one no menu appears (the control's own
+  // menu never does).
+  void SetPopupMenu(QMenu* menu);
   QMenu* PopupMenu() const { return FPopupMenu; }
 
   // The whole key table.
@@ -107,10 +106,9 @@ protected:
 
 private:
   friend class TSynEditLines;
-  class EditScope;
-  struct EditRecord {
-    long from, to;  // document positions touched (to == from for a removal)
-  };
+  class EditScope;  // EditScope.h
+  static constexpr int TabWidth = 8;
+  static constexpr int BlockIndentWidth = 2;
   enum class Motion {
     Left, Right, Up, Down, WordLeft, WordRight, LineStart, LineEnd,
     PageUp, PageDown, PageTop, PageBottom, EditorTop, EditorBottom,
@@ -121,39 +119,11 @@ private:
     long virtualSpace = 0;
   };
 
+  // TSynEdit.cpp: the widget, its settings, positions, mouse and menu, and
+  // the command dispatch.
   void Configure();
-  void ApplyFont();
-  void ApplyBracketStyle(bool italic);
-  int KeyFromEvent(const QKeyEvent* e) const;
-  // The key table's command for a key press, if any.
-  std::optional<TSynEditorCommand> CommandForKey(const QKeyEvent* e) const;
-  bool IsTextInput(const QKeyEvent* e) const;
-  void TypeText(QKeyEvent* e);
-
-  void Move(Motion motion, Extend extend);
-  void PlainMove(Motion motion);
-  void MoveToLineColumn(long line, long column);
-
-  void HoldBlanks(long count);
-  bool RestOfLineIsBlank(long position) const;
-  bool DeletionLeavesTrailingBlank(bool backward) const;
-  void Normalize();
-
-  void LineBreak();
-  void InsertLine();
-  long SmartTabColumn(long line, long column) const;
-  void Tab();
-  void ShiftTab();
-  void BlockIndent(bool indent);
-  void MatchBracket();
-  void SetMarker(int n);
-  void GotoMarker(int n);
-  void SetSelectionMode(TSynSelectionMode mode);
-  void SelectWholeLines();
-
-  void Undo();
-  void Redo();
-
+  void UseHighlighter();
+  void OpenPopupAtCaret();
   Caret MainCaret() const;
   Caret MainAnchor() const;
   void SetCaretAndAnchor(Caret caret, Caret anchor);
@@ -161,8 +131,66 @@ private:
   long LineOf(long position) const;
   long LineStart(long line) const;
   long LineEnd(long line) const;
+  char CharAt(long position) const;
+
+  // DrawnFont.cpp.
+  void ApplyFont();
+
+  // KeyInput.cpp.
+  int KeyFromEvent(const QKeyEvent* e) const;
+  // The key table's command for a key press, if any.
+  std::optional<TSynEditorCommand> CommandForKey(const QKeyEvent* e) const;
+  bool IsTextInput(const QKeyEvent* e) const;
+  void TypeText(QKeyEvent* e);
+
+  // MotionAndSelection.cpp. MoveByCommand: false when `command` moves nothing.
+  bool MoveByCommand(TSynEditorCommand command);
+  void Move(Motion motion, Extend extend);
+  void PlainMove(Motion motion);
+  void MoveToLineColumn(long line, long column);
+  Caret RectangularCaret() const;
+  Caret RectangularAnchor() const;
+  void SetRectangle(Caret caret, Caret anchor);
+  void SelectWholeLines();
+  void SetSelectionMode(TSynSelectionMode mode);
+  void SetMarker(int n);
+  void GotoMarker(int n);
+
+  // EditScope.cpp: the edit's ranges, held and trimmed blanks.
+  void RecordEdit(bool insertion, long position, long length);
+  void HoldBlanks(long count);
+  void Normalize();
+
+  // EditingCommands.cpp. EditByMessage: false when `command` is not one of
+  // the edits Scintilla carries out itself.
+  bool EditByMessage(TSynEditorCommand command);
+  // The editor's own edits, each one undo step with the blanks it leaves;
+  // false when `command` is none of them.
+  bool EditOfOurOwn(TSynEditorCommand command);
+  void Paste();
+  void DeleteLine();
+  struct UndoMark {
+    Caret caret;        // before the step
+    bool leavesNoLine;  // the step removed the only line
+  };
+  void MarkForUndo(UndoMark mark);
+  void UndoMarkReached(int token, bool undone);
+  void Undo();
+  void Redo();
+  void LineBreak();
+  void InsertLine();
+  long SmartTabColumn(long line, long column) const;
+  void Tab();
+  void ShiftTab();
+  void BlockIndent();
+  void BlockUnindent();
+  void IndentLines(bool indent);
+
+  // BracketEmphasis.cpp.
+  void ApplyBracketStyle(bool italic);
   std::optional<BracketPair> FindEmphasis();
   void UpdateBracketEmphasis();
+  void MatchBracket();
 
   void OnModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
                   int foldNow, int foldPrev, int token, int annotationLines);
@@ -179,7 +207,7 @@ private:
   bool FLoading = false;
   int FRecordDepth = 0;
   bool FTrimming = false;
-  std::vector<EditRecord> FEdits;
+  std::vector<EditRange> FEdits;
   int FUndoSteps = 0;
   int FRedoSteps = 0;
   std::optional<std::pair<int, int>> FEmphasis;
@@ -190,4 +218,7 @@ private:
   };
   std::array<Bookmark, 10> FBookmarks{};
   bool FMarkupWord = false;
+  bool FOverwrite = false;
+  std::vector<UndoMark> FUndoMarks;  // by token
+  std::optional<Caret> FPendingCaret;
 };

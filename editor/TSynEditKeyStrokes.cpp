@@ -77,41 +77,12 @@ constexpr bool IsDigitOrLetter(int code) noexcept { return (code >= '0' && code 
 }  // namespace
 
 const char* CommandName(TSynEditorCommand command) noexcept {
-#define QUORVEL_COMMAND(name) \
-  case name: return #name;
   switch (command) {
-    QUORVEL_COMMAND(ecNone) QUORVEL_COMMAND(ecLeft) QUORVEL_COMMAND(ecRight) QUORVEL_COMMAND(ecUp)
-    QUORVEL_COMMAND(ecDown) QUORVEL_COMMAND(ecWordLeft) QUORVEL_COMMAND(ecWordRight) QUORVEL_COMMAND(ecLineStart)
-    QUORVEL_COMMAND(ecLineEnd) QUORVEL_COMMAND(ecPageUp) QUORVEL_COMMAND(ecPageDown) QUORVEL_COMMAND(ecPageTop)
-    QUORVEL_COMMAND(ecPageBottom) QUORVEL_COMMAND(ecEditorTop) QUORVEL_COMMAND(ecEditorBottom)
-    QUORVEL_COMMAND(ecSelLeft) QUORVEL_COMMAND(ecSelRight) QUORVEL_COMMAND(ecSelUp) QUORVEL_COMMAND(ecSelDown)
-    QUORVEL_COMMAND(ecSelWordLeft) QUORVEL_COMMAND(ecSelWordRight) QUORVEL_COMMAND(ecSelLineStart)
-    QUORVEL_COMMAND(ecSelLineEnd) QUORVEL_COMMAND(ecSelPageUp) QUORVEL_COMMAND(ecSelPageDown)
-    QUORVEL_COMMAND(ecSelPageTop) QUORVEL_COMMAND(ecSelPageBottom) QUORVEL_COMMAND(ecSelEditorTop)
-    QUORVEL_COMMAND(ecSelEditorBottom) QUORVEL_COMMAND(ecColSelLeft) QUORVEL_COMMAND(ecColSelRight)
-    QUORVEL_COMMAND(ecColSelUp) QUORVEL_COMMAND(ecColSelDown) QUORVEL_COMMAND(ecColSelLineStart)
-    QUORVEL_COMMAND(ecColSelLineEnd) QUORVEL_COMMAND(ecColSelPageUp) QUORVEL_COMMAND(ecColSelPageDown)
-    QUORVEL_COMMAND(ecColSelPageTop) QUORVEL_COMMAND(ecColSelPageBottom) QUORVEL_COMMAND(ecColSelEditorTop)
-    QUORVEL_COMMAND(ecColSelEditorBottom) QUORVEL_COMMAND(ecScrollUp) QUORVEL_COMMAND(ecScrollDown)
-    QUORVEL_COMMAND(ecToggleMode) QUORVEL_COMMAND(ecCopy) QUORVEL_COMMAND(ecPaste) QUORVEL_COMMAND(ecCut)
-    QUORVEL_COMMAND(ecDeleteChar) QUORVEL_COMMAND(ecDeleteLastChar) QUORVEL_COMMAND(ecDeleteLastWord)
-    QUORVEL_COMMAND(ecDeleteWord) QUORVEL_COMMAND(ecDeleteLine) QUORVEL_COMMAND(ecDeleteEOL) QUORVEL_COMMAND(ecUndo)
-    QUORVEL_COMMAND(ecRedo) QUORVEL_COMMAND(ecLineBreak) QUORVEL_COMMAND(ecInsertLine) QUORVEL_COMMAND(ecSelectAll)
-    QUORVEL_COMMAND(ecBlockIndent) QUORVEL_COMMAND(ecBlockUnindent) QUORVEL_COMMAND(ecTab)
-    QUORVEL_COMMAND(ecShiftTab) QUORVEL_COMMAND(ecMatchBracket) QUORVEL_COMMAND(ecNormalSelect)
-    QUORVEL_COMMAND(ecColumnSelect) QUORVEL_COMMAND(ecLineSelect) QUORVEL_COMMAND(EcToggleMarkupWord)
-    QUORVEL_COMMAND(ecGotoMarker0) QUORVEL_COMMAND(ecGotoMarker1) QUORVEL_COMMAND(ecGotoMarker2)
-    QUORVEL_COMMAND(ecGotoMarker3) QUORVEL_COMMAND(ecGotoMarker4) QUORVEL_COMMAND(ecGotoMarker5)
-    QUORVEL_COMMAND(ecGotoMarker6) QUORVEL_COMMAND(ecGotoMarker7) QUORVEL_COMMAND(ecGotoMarker8)
-    QUORVEL_COMMAND(ecGotoMarker9) QUORVEL_COMMAND(ecSetMarker0) QUORVEL_COMMAND(ecSetMarker1)
-    QUORVEL_COMMAND(ecSetMarker2) QUORVEL_COMMAND(ecSetMarker3) QUORVEL_COMMAND(ecSetMarker4)
-    QUORVEL_COMMAND(ecSetMarker5) QUORVEL_COMMAND(ecSetMarker6) QUORVEL_COMMAND(ecSetMarker7)
-    QUORVEL_COMMAND(ecSetMarker8) QUORVEL_COMMAND(ecSetMarker9) QUORVEL_COMMAND(EcFoldLevel0)
-    QUORVEL_COMMAND(EcFoldLevel1) QUORVEL_COMMAND(EcFoldLevel2) QUORVEL_COMMAND(EcFoldLevel6)
-    QUORVEL_COMMAND(EcFoldLevel7) QUORVEL_COMMAND(EcFoldLevel8) QUORVEL_COMMAND(EcFoldLevel9)
-    QUORVEL_COMMAND(EcFoldCurrent) QUORVEL_COMMAND(EcUnFoldCurrent)
+#define QUORVEL_COMMAND_NAME(name) \
+  case name: return #name;
+    QUORVEL_EDITOR_COMMANDS(QUORVEL_COMMAND_NAME)
+#undef QUORVEL_COMMAND_NAME
   }
-#undef QUORVEL_COMMAND
   return "";
 }
 

@@ -5,30 +5,39 @@
 #include <optional>
 #include <vector>
 
-// The editor's commands, one per key-table entry kind.
+// The editor's commands, one per key-table entry kind, listed once: the
+// enumeration and CommandName both come from this list.
+#define QUORVEL_EDITOR_COMMANDS(X)                                                                          \
+  X(ecNone)                                                                                                 \
+  /* Caret movement; ecSel* extend the normal selection, ecColSel* a column selection. */                  \
+  X(ecLeft) X(ecRight) X(ecUp) X(ecDown) X(ecWordLeft) X(ecWordRight) X(ecLineStart) X(ecLineEnd)           \
+  X(ecPageUp) X(ecPageDown) X(ecPageTop) X(ecPageBottom) X(ecEditorTop) X(ecEditorBottom)                   \
+  X(ecSelLeft) X(ecSelRight) X(ecSelUp) X(ecSelDown) X(ecSelWordLeft) X(ecSelWordRight) X(ecSelLineStart)   \
+  X(ecSelLineEnd) X(ecSelPageUp) X(ecSelPageDown) X(ecSelPageTop) X(ecSelPageBottom) X(ecSelEditorTop)      \
+  X(ecSelEditorBottom)                                                                                      \
+  X(ecColSelLeft) X(ecColSelRight) X(ecColSelUp) X(ecColSelDown) X(ecColSelLineStart) X(ecColSelLineEnd)    \
+  X(ecColSelPageUp) X(ecColSelPageDown) X(ecColSelPageTop) X(ecColSelPageBottom) X(ecColSelEditorTop)       \
+  X(ecColSelEditorBottom)                                                                                   \
+  X(ecScrollUp) X(ecScrollDown)                                                                             \
+  /* Editing. */                                                                                            \
+  X(ecToggleMode) X(ecCopy) X(ecPaste) X(ecCut) X(ecDeleteChar) X(ecDeleteLastChar) X(ecDeleteLastWord)     \
+  X(ecDeleteWord) X(ecDeleteLine) X(ecDeleteEOL) X(ecUndo) X(ecRedo) X(ecLineBreak) X(ecInsertLine)         \
+  X(ecSelectAll) X(ecBlockIndent) X(ecBlockUnindent) X(ecTab) X(ecShiftTab) X(ecMatchBracket)               \
+  X(ecNormalSelect) X(ecColumnSelect) X(ecLineSelect) X(EcToggleMarkupWord)                                 \
+  X(ecGotoMarker0) X(ecGotoMarker1) X(ecGotoMarker2) X(ecGotoMarker3) X(ecGotoMarker4)                      \
+  X(ecGotoMarker5) X(ecGotoMarker6) X(ecGotoMarker7) X(ecGotoMarker8) X(ecGotoMarker9)                      \
+  X(ecSetMarker0) X(ecSetMarker1) X(ecSetMarker2) X(ecSetMarker3) X(ecSetMarker4)                           \
+  X(ecSetMarker5) X(ecSetMarker6) X(ecSetMarker7) X(ecSetMarker8) X(ecSetMarker9)                           \
+  /* Folding: bound, but the SQL colouring defines nothing to fold. */                                      \
+  X(EcFoldLevel0) X(EcFoldLevel1) X(EcFoldLevel2) X(EcFoldLevel6) X(EcFoldLevel7) X(EcFoldLevel8)           \
+  X(EcFoldLevel9) X(EcFoldCurrent) X(EcUnFoldCurrent)
+
 enum TSynEditorCommand : int {
-  ecNone = 0,
-  // Caret movement; ecSel* extend the normal selection, ecColSel* a column selection.
-  ecLeft, ecRight, ecUp, ecDown, ecWordLeft, ecWordRight, ecLineStart, ecLineEnd,
-  ecPageUp, ecPageDown, ecPageTop, ecPageBottom, ecEditorTop, ecEditorBottom,
-  ecSelLeft, ecSelRight, ecSelUp, ecSelDown, ecSelWordLeft, ecSelWordRight, ecSelLineStart, ecSelLineEnd,
-  ecSelPageUp, ecSelPageDown, ecSelPageTop, ecSelPageBottom, ecSelEditorTop, ecSelEditorBottom,
-  ecColSelLeft, ecColSelRight, ecColSelUp, ecColSelDown, ecColSelLineStart, ecColSelLineEnd,
-  ecColSelPageUp, ecColSelPageDown, ecColSelPageTop, ecColSelPageBottom, ecColSelEditorTop, ecColSelEditorBottom,
-  ecScrollUp, ecScrollDown,
-  // Editing.
-  ecToggleMode, ecCopy, ecPaste, ecCut, ecDeleteChar, ecDeleteLastChar, ecDeleteLastWord, ecDeleteWord,
-  ecDeleteLine, ecDeleteEOL, ecUndo, ecRedo, ecLineBreak, ecInsertLine, ecSelectAll,
-  ecBlockIndent, ecBlockUnindent, ecTab, ecShiftTab, ecMatchBracket,
-  ecNormalSelect, ecColumnSelect, ecLineSelect, EcToggleMarkupWord,
-  ecGotoMarker0, ecGotoMarker1, ecGotoMarker2, ecGotoMarker3, ecGotoMarker4,
-  ecGotoMarker5, ecGotoMarker6, ecGotoMarker7, ecGotoMarker8, ecGotoMarker9,
-  ecSetMarker0, ecSetMarker1, ecSetMarker2, ecSetMarker3, ecSetMarker4,
-  ecSetMarker5, ecSetMarker6, ecSetMarker7, ecSetMarker8, ecSetMarker9,
-  // Folding: bound, but the SQL colouring defines nothing to fold.
-  EcFoldLevel0, EcFoldLevel1, EcFoldLevel2, EcFoldLevel6, EcFoldLevel7, EcFoldLevel8, EcFoldLevel9,
-  EcFoldCurrent, EcUnFoldCurrent,
+#define QUORVEL_COMMAND_ENUMERATOR(name) name,
+  QUORVEL_EDITOR_COMMANDS(QUORVEL_COMMAND_ENUMERATOR)
+#undef QUORVEL_COMMAND_ENUMERATOR
 };
+static_assert(ecNone == 0);
 
 // The command's identifier as written, for messages; "" for an unknown value.
 const char* CommandName(TSynEditorCommand command) noexcept;

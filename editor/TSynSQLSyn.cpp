@@ -1,15 +1,8 @@
 #include "TSynSQLSyn.h"
 
-#include "TSynEdit.h"
-
 #include <Qsci/qsciscintilla.h>
 
 TSynSQLSyn::TSynSQLSyn(QObject* parent) : QsciLexerCustom(parent) {}
-
-TSynSQLSyn::~TSynSQLSyn() {
-  if (auto* synEdit = qobject_cast<TSynEdit*>(editor())) synEdit->SetHighlighter(nullptr);
-  else if (editor() != nullptr) editor()->setLexer(nullptr);
-}
 
 void TSynSQLSyn::SetEditorFont(const QFont& font, const QColor& textColor) {
   FFont = font;

@@ -22,13 +22,13 @@ enum TSQLDialect { sqlSybase };
 // only from its line to the bottom of the view, and a state change reaches
 // later lines when they are asked for.
 //
-// Owned by the window, not by the editor; a highlighter that is destroyed
-// while attached detaches itself first.
+// Owned by the window, not by the editor; it knows nothing of the editor
+// beyond QScintilla's control (an editor that attaches it watches for its
+// destruction).
 class TSynSQLSyn : public QsciLexerCustom {
   Q_OBJECT
 public:
   explicit TSynSQLSyn(QObject* parent = nullptr);
-  ~TSynSQLSyn() override;
 
   TSQLDialect SQLDialect() const noexcept { return FSQLDialect; }
   void SetSQLDialect(TSQLDialect dialect) noexcept { FSQLDialect = dialect; }

@@ -47,7 +47,7 @@ class Emphasis : public testing::TestWithParam<EmphasisCase> {};
 TEST_P(Emphasis, FindsThePairNextToTheCaret) {
   const EmphasisCase& c = GetParam();
   Lines source(c.lines);
-  const auto pair = FindBracketEmphasis(source, c.caret, false);
+  const auto pair = FindBracketEmphasis(source, c.caret);
   ASSERT_EQ(pair.has_value(), c.found);
   if (!c.found) return;
   EXPECT_EQ(pair->bracket, c.bracket);
@@ -94,12 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         EmphasisCase{"unterminated_single_quote", {"'abc"}, {0, 1}, false, {}, {}},
         EmphasisCase{"no_bracket", {"select 1"}, {0, 3}, false, {}, {}}),
     [](const testing::TestParamInfo<EmphasisCase>& row) { return std::string(row.param.name); });
-
-TEST(BracketEmphasis, NothingWhenTheCaretIsPastTheLineEnd) {
-  Lines source({"(a)"});
-  EXPECT_TRUE(FindBracketEmphasis(source, {0, 3}, false).has_value());
-  EXPECT_FALSE(FindBracketEmphasis(source, {0, 3}, true).has_value());
-}
 
 TEST(BracketPartner, OnlyBracketCharacters) {
   Lines source({"a(b)"});

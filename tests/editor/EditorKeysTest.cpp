@@ -26,12 +26,46 @@ private slots:
   }
   void cleanup() { FEditor.reset(); }
 
+  // Ctrl+Y takes the line and its line break (the last line: the break
+  // before it); undo brings both back and the caret where it was.
+  void deleteLine_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caretY");
+    QTest::newRow("middle line") << QStringList{"a", "bb", "c"} << 1 << 1 << "a\r\nc\r\n" << 2;
+    QTest::newRow("first line") << QStringList{"a", "bb"} << 0 << 1 << "bb\r\n" << 1;
+    QTest::newRow("last line") << QStringList{"a", "bb"} << 1 << 1 << "a\r\n" << 1;
+    QTest::newRow("last of three") << QStringList{"a", "bb", "ccc"} << 2 << 3 << "a\r\nbb\r\n" << 2;
+    QTest::newRow("empty last line") << QStringList{"a", ""} << 1 << 0 << "a\r\n" << 1;
+    QTest::newRow("the only line") << QStringList{"SELECT "} << 0 << 3 << "" << 1;
+  }
   void deleteLine() {
-    Load(Ed(), {"a", "bb", "c"});
-    PutCaret(Ed(), 1, 1);
+    QFETCH(QStringList, lines);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(int, caretY);
+    Load(Ed(), lines);
+    const QString before = Ed().Text();
+    PutCaret(Ed(), line, column);
     Key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(Ed().Text(), QStringLiteral("a\r\nc\r\n"));
-    QCOMPARE(Ed().CaretY(), 2);
+    QCOMPARE(Ed().Text(), text);
+    QCOMPARE(Ed().Lines().Count(), lines.size() - 1);
+    QCOMPARE(Ed().CaretY(), caretY);
+    QCOMPARE(Ed().CaretX(), 1);
+    QCOMPARE(Ed().UndoSteps(), 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), before);
+    QCOMPARE(Ed().CaretY(), line + 1);
+    QCOMPARE(Ed().CaretX(), column + 1);
+    QCOMPARE(Ed().UndoSteps(), 0);
+    QCOMPARE(Ed().RedoSteps(), 1);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().Text(), text);
+    QCOMPARE(Ed().UndoSteps(), 1);
+    QCOMPARE(Ed().RedoSteps(), 0);
   }
 
   void deleteToLineEnd() {
@@ -58,12 +92,28 @@ private slots:
     Key(Qt::Key_Insert);
     QVERIFY(!Ed().InsertMode());
     QCOMPARE(Ed().SendScintilla(S::SCI_GETCARETSTYLE), long(S::CARETSTYLE_BLOCK));
+    // Scintilla's own overtype would draw an underline whatever the style.
+    QCOMPARE(Ed().SendScintilla(S::SCI_GETOVERTYPE), 0L);
     QTest::keyClick(&Ed(), 'X');
     QCOMPARE(Ed().Text(), QStringLiteral("Xbc\r\n"));
     Key(Qt::Key_Insert);
     QVERIFY(Ed().InsertMode());
     QTest::keyClick(&Ed(), 'Y');
     QCOMPARE(Ed().Text(), QStringLiteral("XYbc\r\n"));
+  }
+
+  // Overwrite replaces characters, not bytes, and not past the line end.
+  void overwriteTyping() {
+    Load(Ed(), {"\u00e4bc"});
+    Key(Qt::Key_Insert);
+    QTest::keyClick(&Ed(), 'x');
+    QCOMPARE(Ed().Text(), QStringLiteral("xbc\r\n"));
+    QTest::sendKeyEvent(QTest::Click, &Ed(), Qt::Key_Odiaeresis, QStringLiteral("\u00f6"), Qt::NoModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("x\u00f6c\r\n"));
+    QTest::keyClicks(&Ed(), "yz");
+    QCOMPARE(Ed().Text(), QStringLiteral("x\u00f6yz\r\n"));
+    while (Ed().UndoSteps() > 0) Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("\u00e4bc\r\n"));
   }
 
   // Keys outside the table do nothing, among them the control's own
@@ -283,6 +333,70 @@ private slots:
     Key(Qt::Key_Home, Qt::ShiftModifier);
     Key(Qt::Key_Delete);
     QCOMPARE(Ed().Text(), QStringLiteral(" FROM t\r\n"));
+  }
+
+  // Over a column selection of three rows (Alt+Shift+arrows), each row
+  // takes the edit; undo takes it back in one step.
+  void columnSelectionEdits_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("type") << 1 << 2 << "type X" << "aXd\r\neXh\r\niXl\r\n";
+    QTest::newRow("type two") << 1 << 2 << "type XY" << "aXYd\r\neXYh\r\niXYl\r\n";
+    QTest::newRow("paste") << 1 << 2 << "paste XY" << "aXYd\r\neXYh\r\niXYl\r\n";
+    QTest::newRow("Delete") << 1 << 2 << "delete" << "ad\r\neh\r\nil\r\n";
+    QTest::newRow("Backspace") << 1 << 2 << "backspace" << "ad\r\neh\r\nil\r\n";
+    QTest::newRow("type into an empty column") << 1 << 0 << "type X" << "aXbcd\r\neXfgh\r\niXjkl\r\n";
+    QTest::newRow("paste into an empty column") << 1 << 0 << "paste XY" << "aXYbcd\r\neXYfgh\r\niXYjkl\r\n";
+    QTest::newRow("Delete an empty column") << 1 << 0 << "delete" << "acd\r\negh\r\nikl\r\n";
+    QTest::newRow("Backspace an empty column") << 1 << 0 << "backspace" << "bcd\r\nfgh\r\njkl\r\n";
+    QTest::newRow("blank then a letter at the line ends") << 4 << 0 << "type  X"
+                                                          << "abcd X\r\nefgh X\r\nijkl X\r\n";
+    QTest::newRow("overwrite an empty column") << 1 << 0 << "overwrite XY" << "aXYd\r\neXYh\r\niXYl\r\n";
+  }
+  void columnSelectionEdits() {
+    QFETCH(int, column);
+    QFETCH(int, width);
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    Load(Ed(), {"abcd", "efgh", "ijkl"});
+    PutCaret(Ed(), 0, column);
+    Key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    for (int i = 0; i < width; ++i) Key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    const qsizetype space = edit.indexOf(u' ');
+    const QStringList words = {edit.left(space), edit.mid(space + 1)};
+    if (words[0] == u"overwrite") Key(Qt::Key_Insert);
+    if (words[0] == u"type" || words[0] == u"overwrite") QTest::keyClicks(&Ed(), words[1]);
+    else if (words[0] == u"paste") {
+      QApplication::clipboard()->setText(words[1]);
+      Key(Qt::Key_V, Qt::ControlModifier);
+    } else if (words[0] == u"delete") Key(Qt::Key_Delete);
+    else Key(Qt::Key_Backspace);
+    QCOMPARE(Ed().Text(), text);
+    while (Ed().UndoSteps() > 0) Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("abcd\r\nefgh\r\nijkl\r\n"));
+  }
+
+  // A NUL in the pasted text is kept with all that follows it.
+  void pastedNulKeepsTheRest() {
+    Load(Ed(), {"ab"});
+    PutCaret(Ed(), 0, 2);
+    QTest::keyClick(&Ed(), ' ');  // a held blank: the caret stands past the line end
+    const QString pasted = QStringLiteral("1") + QChar(0) + QStringLiteral("2\r\nFROM x\ry");
+    QApplication::clipboard()->setText(pasted);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("ab 1") + QChar(0) + QStringLiteral("2\r\nFROM x\r\ny\r\n"));
+    QCOMPARE(Ed().CaretY(), 3);
+    QCOMPARE(Ed().CaretX(), 2);
+    // Over a selection it replaces the selection.
+    Key(Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("1") + QChar(0) + QStringLiteral("2\r\nFROM x\r\ny\r\n"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), QStringLiteral("ab\r\n"));
   }
 
   void bookmarks() {

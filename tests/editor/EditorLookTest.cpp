@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstdlib>
@@ -85,7 +86,7 @@ private slots:
     QVERIFY(!Ed().isReadOnly());
     QVERIFY(Ed().InsertMode());
     QVERIFY(!Ed().acceptDrops());
-    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETBACK, 0L), Ed().SendScintilla(S::SCI_STYLEGETBACK, 0L));
+    QCOMPARE(Ed().SendScintilla(S::SCI_STYLEGETBACK, long(S::STYLE_DEFAULT)), 0xFFFFFFL);  // white (BGR)
   }
 
   void colouring_data() {
@@ -223,6 +224,8 @@ private slots:
     QTest::newRow("nested") << "((a))" << 1 << 0 << 4;
     QTest::newRow("quotes") << "x='ab'" << 2 << 2 << 5;
     QTest::newRow("no partner") << "(a" << 1 << -1 << -1;
+    // Past the line end a held blank stands before the caret.
+    QTest::newRow("past the line end") << "(a)" << 4 << -1 << -1;
   }
   void bracketEmphasis() {
     QFETCH(QString, line);
@@ -232,6 +235,7 @@ private slots:
     Load(Ed(), {line});
     QTest::keyClick(&Ed(), Qt::Key_End);
     for (int i = line.size(); i > caret; --i) QTest::keyClick(&Ed(), Qt::Key_Left);
+    for (int i = line.size(); i < caret; ++i) QTest::keyClick(&Ed(), Qt::Key_Right);
     const auto emphasis = Ed().BracketEmphasis();
     QCOMPARE(emphasis.has_value(), bracket >= 0);
     if (emphasis) {
@@ -298,6 +302,80 @@ private slots:
     QTRY_VERIFY(menu.isVisible());
     menu.hide();
     QCOMPARE(Ed().Text(), QStringLiteral("select\r\n"));
+  }
+
+  // From the keyboard the menu opens below the caret on its first item, and
+  // while open it is a child of the application's accessible interface.
+  void keyboardOpensThePopupAtTheCaret_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu") << int(Qt::Key_Menu) << 0;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+  }
+  void keyboardOpensThePopupAtTheCaret() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Load(Ed(), {"select", "from land"});
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    QMenu menu;
+    QAction* separator = menu.addSeparator();
+    QAction* first = menu.addAction(QStringLiteral("Erster"));
+    menu.addAction(QStringLiteral("Zweiter"));
+    Ed().SetPopupMenu(&menu);
+    PutCaret(Ed(), 1, 4);
+    QTest::keyClick(&Ed(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(menu.isVisible());
+    QCOMPARE(menu.activeAction(), first);
+    QVERIFY(menu.activeAction() != separator);
+    const long position = Ed().SendScintilla(S::SCI_GETCURRENTPOS);
+    const QPoint caret(int(Ed().SendScintilla(S::SCI_POINTXFROMPOSITION, 0UL, position)),
+                       int(Ed().SendScintilla(S::SCI_POINTYFROMPOSITION, 0UL, position)));
+    const int lineHeight = int(Ed().SendScintilla(S::SCI_TEXTHEIGHT, 1L));
+    const QPoint below = Ed().viewport()->mapToGlobal(caret + QPoint(0, lineHeight));
+    QCOMPARE(menu.pos(), below);
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application);
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(&menu);
+    const int index = application->indexOfChild(popup);
+    QVERIFY(index >= 0);
+    QCOMPARE(application->child(index), popup);
+    QCOMPARE(popup->parent(), application);
+    QCOMPARE(popup->childCount(), 3);
+    QCOMPARE(popup->child(1)->text(QAccessible::Name), QStringLiteral("Erster"));
+    // Pressed through the interface, the item runs and the menu closes.
+    QSignalSpy triggered(first, &QAction::triggered);
+    popup->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(!menu.isVisible());
+    QCOMPARE(application->indexOfChild(popup), -1);
+    QCOMPARE(Ed().Text(), QStringLiteral("select\r\nfrom land\r\n"));
+  }
+
+  // The overwrite caret covers the character cell; the insert caret is a line.
+  void overwriteCaretIsABlock() {
+    Load(Ed(), {"a b"});
+    Ed().SendScintilla(S::SCI_SETCARETPERIOD, 0L);  // no blinking
+    Ed().show();
+    QApplication::setActiveWindow(&Ed());
+    Ed().setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&Ed()));
+    PutCaret(Ed(), 0, 1);  // before the blank: the cell holds no glyph
+    auto darkShare = [this] {
+      const long x = Ed().SendScintilla(S::SCI_POINTXFROMPOSITION, 0UL, 1L);
+      const long y = Ed().SendScintilla(S::SCI_POINTYFROMPOSITION, 0UL, 1L);
+      const long w = Ed().SendScintilla(S::SCI_TEXTWIDTH, long(S::STYLE_DEFAULT), " ");
+      const long h = Ed().SendScintilla(S::SCI_TEXTHEIGHT, 0L);
+      const QImage image = Ed().viewport()->grab().toImage();
+      int dark = 0, all = 0;
+      for (long py = y; py < y + h; ++py)
+        for (long px = x + 1; px < x + w - 1; ++px, ++all)
+          if (qGray(image.pixel(int(px), int(py))) < 128) ++dark;
+      return double(dark) / all;
+    };
+    QVERIFY(darkShare() < 0.3);
+    QTest::keyClick(&Ed(), Qt::Key_Insert);
+    QVERIFY2(darkShare() > 0.7, QByteArray::number(darkShare()));
   }
 
   void ctrlWheelDoesNotZoom() {

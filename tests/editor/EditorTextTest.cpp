@@ -52,8 +52,12 @@ private slots:
     QFETCH(QString, text);
     Load(Ed(), {"something else", "to be cleared"});
     Load(Ed(), lines);
+    const SelectionState selection = Selection(Ed());
     QCOMPARE(Ed().Text(), text);
-    QCOMPARE(Ed().Text(), Ed().Text());  // reading changes nothing
+    // Reading changes nothing: the same text again, caret and history as they were.
+    QCOMPARE(Ed().Text(), text);
+    QCOMPARE(Selection(Ed()), selection);
+    QCOMPARE(Ed().UndoSteps(), 0);
     QCOMPARE(Ed().Lines().Count(), text.count(QStringLiteral("\r\n")));
   }
 

@@ -117,14 +117,13 @@ struct StoredValue {
 TEST(KeyTable, StoredShortcutValues) {
   // Key plus 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt.
   const StoredValue values[] = {
-      {ecColSelEditorBottom, 35 + 0x2000 + 0x4000 + 0x8000},  // 57379
+      {ecColSelEditorBottom, 57379},  // End (35) with Shift, Ctrl and Alt
       {ecUp, 38},
       {ecSelDown, 40 + 0x2000},
       {ecDeleteLine, 89 + 0x4000},
       {EcToggleMarkupWord, 77 + 0x8000},
       {EcUnFoldCurrent, 43 + 0x2000 + 0x8000},
   };
-  EXPECT_EQ(values[0].value, 57379);
   std::map<TSynEditorCommand, std::set<int>> stored;
   for (const TSynEditKeyStroke& k : StoredKeyStrokes()) stored[k.Command].insert(k.ShortCut());
   for (const StoredValue& v : values) {

@@ -1,0 +1,59 @@
+// The font the widget draws with, made from Font(): the nearest drawable one.
+#include "TSynEdit.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Larger fonts are drawn at this pixel size: Qt and the glyph caches fail
+// long before the size reaches int range.
+constexpr int kMaxPixelSize = 4096;
+
+}  // namespace
+
+void TSynEdit::ApplyFont() {
+  // The family: the stored name when the font database gives a fixed-pitch
+  // face for it, otherwise the system's fixed font.
+  QFont probe(FFont.Name());
+  probe.setStyleHint(QFont::TypeWriter);
+  const QFontInfo info(probe);
+  const QString family =
+      info.fixedPitch() ? info.family() : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+
+  const int height = FFont.Height();
+  int pixels;
+  if (height < 0) {
+    pixels = height == std::numeric_limits<int>::min() ? kMaxPixelSize : -height;
+  } else if (height > 0) {
+    // A cell height: the character height is the part without the leading.
+    QFont reference(family);
+    reference.setPixelSize(100);
+    const double cell = QFontMetricsF(reference).height();
+    pixels = static_cast<int>(std::lround(std::min<double>(height, kMaxPixelSize * 2.0) * 100.0 / cell));
+  } else {
+    pixels = QFontInfo(QApplication::font()).pixelSize();
+  }
+  pixels = std::clamp(pixels, 1, kMaxPixelSize);
+
+  QFont drawn(family);
+  drawn.setStyleHint(QFont::TypeWriter);
+  drawn.setFixedPitch(true);
+  // QScintilla hands fonts on in points; convert at the density it draws with.
+  const int dpi = std::max(1, viewport()->logicalDpiY());
+  drawn.setPointSizeF(pixels * 72.0 / dpi);
+  FDrawnFont = drawn;
+  FDrawnFont.setPixelSize(pixels);
+
+  const QColor text = QApplication::palette().color(QPalette::Text);
+  if (FHighlighter) FHighlighter->SetEditorFont(drawn, text);
+  else setFont(drawn);
+  ApplyBracketStyle(FBracketItalic);
+}
