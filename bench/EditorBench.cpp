@@ -8,8 +8,9 @@
 // counts the characters from the start of the text to the caret on every
 // update of the view, which no editor built on it avoids.
 // Then single keys typed in the middle of one long line (50,000 and 265,000
-// characters of code, or of one comment): the median time of a key with its
-// repaint, beside the time a key may take there and the bare control's.
+// characters of code, of one comment, of an INSERT's values): the median
+// time of a key with its repaint, beside the time a key may take there and
+// the bare control's.
 //
 //   editor_bench [lines]    (default 10000; runs offscreen)
 
@@ -176,14 +177,23 @@ double BareKeyUs(int lineCount) {
   return static_cast<double>(t.nsecsElapsed()) / 1e3 / keys;
 }
 
-// The query lines joined by blanks into one line of `length` bytes. Joined
-// as they are, the first "--" turns the rest of the line into one comment;
-// as code, each line comment becomes a block comment that ends on the spot.
-enum class LongLineContent { Code, Comment };
+// One line of `length` bytes. Code and Comment join the query lines by
+// blanks: as they are, the first "--" turns the rest of the line into one
+// comment; as code, each line comment becomes a block comment that ends on
+// the spot. Values is one INSERT of numbered rows, where hardly a value
+// comes twice.
+enum class LongLineContent { Code, Comment, Values };
 
 std::string LongLine(std::size_t length, LongLineContent content) {
   std::string line;
   line.reserve(length + 100);
+  if (content == LongLineContent::Values) {
+    line = "INSERT INTO land (id, name, flaeche) VALUES ";
+    for (int i = 1; line.size() < length; ++i)
+      line += "(" + std::to_string(i) + ", 'Land " + std::to_string(i * 7) + "', " + std::to_string(i * 3) + ".5), ";
+    line.resize(length);
+    return line;
+  }
   const std::vector<std::string> shapes = QueryLines(50);
   for (std::size_t i = 0; line.size() < length; ++i) {
     if (!line.empty()) line += ' ';
@@ -287,8 +297,10 @@ int main(int argc, char** argv) {
   } longLines[] = {
       {50000, LongLineContent::Code, "mid-line, 50,000 characters of code", 16},
       {50000, LongLineContent::Comment, "mid-line, 50,000 characters, a comment", 16},
+      {50000, LongLineContent::Values, "mid-line, 50,000 characters of INSERT values", 16},
       {265000, LongLineContent::Code, "mid-line, 265,000 characters of code", 50},
       {265000, LongLineContent::Comment, "mid-line, 265,000 characters, a comment", 50},
+      {265000, LongLineContent::Values, "mid-line, 265,000 characters of INSERT values", 50},
   };
   for (const auto& l : longLines) {
     const std::string line = LongLine(l.length, l.content);
