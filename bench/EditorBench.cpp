@@ -284,28 +284,32 @@ int main(int argc, char** argv) {
   row("caret beside an unmatched bracket", small.bracketUs, large.bracketUs, "us");
   row("bare QScintilla: key in the middle, repaint", BareKeyUs(100), BareKeyUs(lineCount), "us");
 
-  // Per key on one long line, with the 10,000-line typing above beside it.
+  // Per key on one long line, with the typing in the many lines above beside it.
   const int keys = 15;
-  std::printf("\n%-44s %12s %12s %12s\n", "one key, median of 15", "editor", "target", "bare");
-  std::printf("%-44s %9.2f ms %9s ms\n", ("in the middle of " + std::to_string(lineCount) + " lines").c_str(),
-              large.keyUs / 1e3, "5");
+  std::printf("\none key and its repaint; on one long line the median of %d keys in its middle\n", keys);
+  std::printf("%-46s %12s %12s %8s %12s\n", "", "editor", "target", "ratio", "bare");
+  auto keyRow = [](const std::string& what, double ms, double targetMs, const std::string& bare) {
+    std::printf("%-46s %9.2f ms %9.0f ms %8.2f %12s\n", what.c_str(), ms, targetMs, ms / targetMs, bare.c_str());
+  };
+  keyRow("mid-text of " + std::to_string(lineCount) + " lines (mean of 400)", large.keyUs / 1e3, 5, "");
   const struct {
     std::size_t length;
     LongLineContent content;
     const char* what;
     double targetMs;
   } longLines[] = {
-      {50000, LongLineContent::Code, "mid-line, 50,000 characters of code", 16},
-      {50000, LongLineContent::Comment, "mid-line, 50,000 characters, a comment", 16},
-      {50000, LongLineContent::Values, "mid-line, 50,000 characters of INSERT values", 16},
-      {265000, LongLineContent::Code, "mid-line, 265,000 characters of code", 50},
-      {265000, LongLineContent::Comment, "mid-line, 265,000 characters, a comment", 50},
-      {265000, LongLineContent::Values, "mid-line, 265,000 characters of INSERT values", 50},
+      {50000, LongLineContent::Code, "50,000 characters of code", 16},
+      {50000, LongLineContent::Comment, "50,000 characters, a comment", 16},
+      {50000, LongLineContent::Values, "50,000 characters of INSERT values", 16},
+      {265000, LongLineContent::Code, "265,000 characters of code", 50},
+      {265000, LongLineContent::Comment, "265,000 characters, a comment", 50},
+      {265000, LongLineContent::Values, "265,000 characters of INSERT values", 50},
   };
   for (const auto& l : longLines) {
     const std::string line = LongLine(l.length, l.content);
-    std::printf("%-44s %9.2f ms %9.0f ms %9.2f ms\n", l.what, SqlEditorLongLineKeyMs(line, keys), l.targetMs,
-                BareLongLineKeyMs(line, keys));
+    char bare[32];
+    std::snprintf(bare, sizeof bare, "%.2f ms", BareLongLineKeyMs(line, keys));
+    keyRow(l.what, SqlEditorLongLineKeyMs(line, keys), l.targetMs, bare);
   }
   return 0;
 }
