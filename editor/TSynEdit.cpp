@@ -146,12 +146,8 @@ void TSynEdit::Configure() {
   SendScintilla(SCI_SETMULTIPLESELECTION, 0);
   SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 0);
   setWrapMode(WrapNone);
-  // Long lines: Scintilla keeps the measured widths of short runs of text
-  // (up to 1,024 by default), and the values of one long INSERT are tens of
-  // thousands of different runs; 131,072 entries take 2 MiB. The layouts of
-  // all shown lines are kept, not only the caret's, so that the caret leaving
-  // a long line and coming back does not measure it again.
-  SendScintilla(SCI_SETPOSITIONCACHE, 131072L);
+  // The layouts of all shown lines are kept, not only the caret's, so that
+  // the caret leaving a long line and coming back does not measure it again.
   SendScintilla(SCI_SETLAYOUTCACHE, static_cast<long>(SC_CACHE_PAGE));
 
   // A vertical scroll bar only while the lines do not fit, never a horizontal one.

@@ -13,6 +13,12 @@ namespace {
 // runs cost little to measure. Scintilla cuts runs this long into pieces.
 constexpr int kLongRun = 300;
 
+// Scintilla keeps the widths of up to 1,024 short runs of text by default;
+// the values of one long INSERT are tens of thousands of different ones. The
+// larger cache (2 MiB) is taken once a line this long is coloured.
+constexpr long kLongLine = 10000;
+constexpr long kWidthCacheRuns = 131072;
+
 constexpr SqlTokenKind kTwinned[] = {SqlTokenKind::Comment, SqlTokenKind::String, SqlTokenKind::QuotedString};
 constexpr int kStyleCount = kSqlTokenKindCount + static_cast<int>(std::size(kTwinned));
 
@@ -108,6 +114,8 @@ void TSynSQLSyn::styleText(int start, int end) {
     const long to = ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line) - base;
     const long next = lineStart(line + 1) - base;
     const std::string_view lineText = text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    if (to - from >= kLongLine && ed->SendScintilla(QsciScintillaBase::SCI_GETPOSITIONCACHE) < kWidthCacheRuns)
+      ed->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, kWidthCacheRuns);
     FTokens.clear();
     state = TokenizeSqlLine(lineText, state, FTokens);
     char* styles = FStyles.data() + from;

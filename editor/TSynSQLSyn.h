@@ -20,7 +20,8 @@ enum TSQLDialect { sqlSybase };
 // for comment, string and double-quoted string): QScintilla measures a run of
 // one style afresh in pieces of about 100 characters whenever the line
 // changes, while short runs come from its width cache, so a key on a long
-// line of comment would otherwise cost a measure of the whole line.
+// line of comment would otherwise cost a measure of the whole line. For
+// the same reason a line of 10,000 bytes or more enlarges that width cache.
 //
 // Restyling is incremental: QScintilla asks for the lines from the first
 // unstyled one to the end of the view; each line starts from the state stored
