@@ -7,6 +7,10 @@
 // a bare QScintilla control is the baseline: QScintilla's accessibility code
 // counts the characters from the start of the text to the caret on every
 // update of the view, which no editor built on it avoids.
+// Then single keys typed in the middle of one long line (50,000 and 265,000
+// characters of code, of one comment, of an INSERT's values): the median
+// time of a key with its repaint, beside the time a key may take there and
+// the bare control's.
 //
 //   editor_bench [lines]    (default 10000; runs offscreen)
 
@@ -18,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -172,6 +177,88 @@ double BareKeyUs(int lineCount) {
   return static_cast<double>(t.nsecsElapsed()) / 1e3 / keys;
 }
 
+// One line of `length` bytes. Code and Comment join the query lines by
+// blanks: as they are, the first "--" turns the rest of the line into one
+// comment; as code, each line comment becomes a block comment that ends on
+// the spot. Values is one INSERT of numbered rows, where hardly a value
+// comes twice.
+enum class LongLineContent { Code, Comment, Values };
+
+std::string LongLine(std::size_t length, LongLineContent content) {
+  std::string line;
+  line.reserve(length + 100);
+  if (content == LongLineContent::Values) {
+    line = "INSERT INTO land (id, name, flaeche) VALUES ";
+    for (int i = 1; line.size() < length; ++i)
+      line += "(" + std::to_string(i) + ", 'Land " + std::to_string(i * 7) + "', " + std::to_string(i * 3) + ".5), ";
+    line.resize(length);
+    return line;
+  }
+  const std::vector<std::string> shapes = QueryLines(50);
+  for (std::size_t i = 0; line.size() < length; ++i) {
+    if (!line.empty()) line += ' ';
+    std::string shape = shapes[i % shapes.size()];
+    const std::size_t dash = shape.find("--");
+    if (content == LongLineContent::Code && dash != std::string::npos)
+      shape.replace(dash, std::string::npos, "/* " + shape.substr(dash + 3) + " */");
+    line += shape;
+  }
+  line.resize(length);
+  return line;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Keys typed one by one in the middle of a single long line, each followed
+// by a repaint: the median time of one key, in ms.
+template <typename Editor, typename Load, typename Key>
+double LongLineKeyMs(const std::string& line, int keys, Load load, Key key) {
+  Editor editor;
+  editor.resize(636, 140);
+  editor.show();
+  load(editor, line);
+  QApplication::processEvents();
+  editor.SendScintilla(S::SCI_GOTOPOS, static_cast<unsigned long>(line.size() / 2));
+  editor.SendScintilla(S::SCI_SCROLLCARET);
+  editor.repaint();
+  const QString typed = QStringLiteral("SELECT name FROM land WHERE x = 1 ");
+  std::vector<double> times;
+  QElapsedTimer t;
+  for (int i = 0; i < keys; ++i) {
+    const QChar c = typed[i % typed.size()];
+    t.start();
+    key(editor, c);
+    editor.repaint();
+    times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+  }
+  return Median(times);
+}
+
+struct SqlEditor : TSynEdit {
+  TSynSQLSyn highlighter;
+  SqlEditor() : TSynEdit(96, nullptr) { SetHighlighter(&highlighter); }
+  ~SqlEditor() override { SetHighlighter(nullptr); }
+};
+
+double SqlEditorLongLineKeyMs(const std::string& line, int keys) {
+  return LongLineKeyMs<SqlEditor>(
+      line, keys, [](SqlEditor& e, const std::string& l) { e.Lines().Add(QString::fromStdString(l)); },
+      [](SqlEditor& e, QChar c) { Press(e, c.toUpper().unicode(), QString(c)); });
+}
+
+double BareLongLineKeyMs(const std::string& line, int keys) {
+  return LongLineKeyMs<QsciScintilla>(
+      line, keys, [](QsciScintilla& e, const std::string& l) { e.SendScintilla(S::SCI_SETTEXT, l.c_str()); },
+      [](QsciScintilla& e, QChar c) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&e, &press);
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,5 +283,33 @@ int main(int argc, char** argv) {
   row("to the end after such an edit", small.endMs, large.endMs, "ms");
   row("caret beside an unmatched bracket", small.bracketUs, large.bracketUs, "us");
   row("bare QScintilla: key in the middle, repaint", BareKeyUs(100), BareKeyUs(lineCount), "us");
+
+  // Per key on one long line, with the typing in the many lines above beside it.
+  const int keys = 15;
+  std::printf("\none key and its repaint; on one long line the median of %d keys in its middle\n", keys);
+  std::printf("%-46s %12s %12s %8s %12s\n", "", "editor", "target", "ratio", "bare");
+  auto keyRow = [](const std::string& what, double ms, double targetMs, const std::string& bare) {
+    std::printf("%-46s %9.2f ms %9.0f ms %8.2f %12s\n", what.c_str(), ms, targetMs, ms / targetMs, bare.c_str());
+  };
+  keyRow("mid-text of " + std::to_string(lineCount) + " lines (mean of 400)", large.keyUs / 1e3, 5, "");
+  const struct {
+    std::size_t length;
+    LongLineContent content;
+    const char* what;
+    double targetMs;
+  } longLines[] = {
+      {50000, LongLineContent::Code, "50,000 characters of code", 16},
+      {50000, LongLineContent::Comment, "50,000 characters, a comment", 16},
+      {50000, LongLineContent::Values, "50,000 characters of INSERT values", 16},
+      {265000, LongLineContent::Code, "265,000 characters of code", 50},
+      {265000, LongLineContent::Comment, "265,000 characters, a comment", 50},
+      {265000, LongLineContent::Values, "265,000 characters of INSERT values", 50},
+  };
+  for (const auto& l : longLines) {
+    const std::string line = LongLine(l.length, l.content);
+    char bare[32];
+    std::snprintf(bare, sizeof bare, "%.2f ms", BareLongLineKeyMs(line, keys));
+    keyRow(l.what, SqlEditorLongLineKeyMs(line, keys), l.targetMs, bare);
+  }
   return 0;
 }

@@ -67,6 +67,9 @@ void TSynEdit::Configure() {
   SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1);
   SendScintilla(SCI_SETMULTIPASTE, SC_MULTIPASTE_EACH);
   setWrapMode(WrapNone);
+  // The layouts of all shown lines are kept, not only the caret's, so that
+  // the caret leaving a long line and coming back does not measure it again.
+  SendScintilla(SCI_SETLAYOUTCACHE, static_cast<long>(SC_CACHE_PAGE));
 
   // A vertical scroll bar only while the lines do not fit, never a horizontal one.
   SendScintilla(SCI_SETHSCROLLBAR, 0);

@@ -15,6 +15,13 @@ enum TSQLDialect { sqlSybase };
 // The SQL colouring of the editor: a QScintilla custom lexer over the SQL
 // tokenizer. Styles are the SqlTokenKind values: reserved words bold,
 // comments italic, everything else plain, all in one text colour on white.
+// The blanks inside a comment or string of at least 300 bytes on one line
+// take a twin style that looks exactly like the token's own (styles 9 to 11
+// for comment, string and double-quoted string): QScintilla measures a run of
+// one style afresh in pieces of about 100 characters whenever the line
+// changes, while short runs come from its width cache, so a key on a long
+// line of comment would otherwise cost a measure of the whole line. For
+// the same reason a line of 10,000 bytes or more enlarges that width cache.
 //
 // Restyling is incremental: QScintilla asks for the lines from the first
 // unstyled one to the end of the view; each line starts from the state stored
@@ -57,4 +64,5 @@ private:
   QColor FTextColor = Qt::black;
   std::vector<SqlToken> FTokens;
   std::vector<char> FBuffer;
+  std::vector<char> FStyles;  // the style of each byte being styled
 };

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using S = QsciScintillaBase;
 
@@ -31,6 +32,42 @@ QString StyleMask(TSynEdit& editor, int line) {
   QString mask;
   for (long p = start; p < end; ++p) mask += QLatin1Char(KindLetter(static_cast<SqlTokenKind>(editor.SendScintilla(S::SCI_GETSTYLEAT, p))));
   return mask;
+}
+
+// Everything a style decides about how its text is drawn.
+struct StyleLook {
+  QByteArray font;
+  long size, weight, italic, underline, fore, back, eolFilled, letterCase, visible;
+  friend bool operator==(const StyleLook&, const StyleLook&) = default;
+};
+
+StyleLook LookOf(TSynEdit& editor, long style) {
+  auto get = [&](int message) { return editor.SendScintilla(message, style); };
+  QByteArray font(64, '\0');
+  editor.SendScintilla(S::SCI_STYLEGETFONT, style, font.data());
+  return {font.left(static_cast<int>(qstrlen(font.constData()))),
+          get(S::SCI_STYLEGETSIZEFRACTIONAL), get(S::SCI_STYLEGETWEIGHT), get(S::SCI_STYLEGETITALIC),
+          get(S::SCI_STYLEGETUNDERLINE), get(S::SCI_STYLEGETFORE), get(S::SCI_STYLEGETBACK),
+          get(S::SCI_STYLEGETEOLFILLED), get(S::SCI_STYLEGETCASE), get(S::SCI_STYLEGETVISIBLE)};
+}
+
+// The first byte of line `line` that is not drawn in the look of the token
+// the tokenizer finds there, or -1.
+int FirstByteOffLook(TSynEdit& editor, int line) {
+  editor.SendScintilla(S::SCI_COLOURISE, 0L, -1L);
+  SqlLineState state = SqlLineState::Normal;
+  std::vector<SqlToken> tokens;
+  for (int l = 0; l <= line; ++l) {
+    tokens.clear();
+    state = TokenizeSqlLine(editor.Lines().Strings(l).toStdString(), state, tokens);
+  }
+  const long start = editor.SendScintilla(S::SCI_POSITIONFROMLINE, line);
+  for (const SqlToken& t : tokens) {
+    const StyleLook look = LookOf(editor, static_cast<long>(t.kind));
+    for (int p = t.start; p < t.start + t.length; ++p)
+      if (!(LookOf(editor, editor.SendScintilla(S::SCI_GETSTYLEAT, start + p)) == look)) return p;
+  }
+  return -1;
 }
 
 // QScintilla hands Qt font weights to the control as negative numbers.
@@ -108,6 +145,33 @@ private slots:
     QFETCH(QStringList, masks);
     Load(Ed(), lines);
     for (int i = 0; i < lines.size(); ++i) QCOMPARE(StyleMask(Ed(), i), masks[i]);
+  }
+
+  // Comments and strings of hundreds of bytes on a line are drawn exactly as
+  // short ones, also after typing in them and after a change of font.
+  void longRunsLookAsShortOnes_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("line");
+    const QString words = QStringLiteral("nur  grosse Laender (mit [Klammern]) und  ").repeated(20);
+    QTest::newRow("line comment") << QStringList{"select a -- " + words} << 0;
+    QTest::newRow("block comment") << QStringList{"/* " + words + "*/ select 'a b'"} << 0;
+    QTest::newRow("block comment over lines") << QStringList{"select /* a", words, words + "*/ b"} << 2;
+    QTest::newRow("string") << QStringList{"select '" + words + "' as x"} << 0;
+    QTest::newRow("string over lines") << QStringList{"select 'a", words + "' b"} << 1;
+    QTest::newRow("double-quoted string") << QStringList{"select \"" + words + "\" c"} << 0;
+    QTest::newRow("unterminated double quote") << QStringList{"select \"" + words} << 0;
+    QTest::newRow("many short tokens") << QStringList{QStringLiteral("select 'a b' /* c */ -1, ").repeated(40)} << 0;
+  }
+  void longRunsLookAsShortOnes() {
+    QFETCH(QStringList, lines);
+    QFETCH(int, line);
+    Load(Ed(), lines);
+    QCOMPARE(FirstByteOffLook(Ed(), line), -1);
+    PutCaret(Ed(), line, 200);
+    QTest::keyClicks(&Ed(), "x y  ");
+    QCOMPARE(FirstByteOffLook(Ed(), line), -1);
+    Ed().Font().SetSize(20);
+    QCOMPARE(FirstByteOffLook(Ed(), line), -1);
   }
 
   void stylesAreBoldItalicAndUncoloured() {
