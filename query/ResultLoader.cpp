@@ -227,15 +227,10 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
         break;
       }
       case ftSmallint:
-        v.Int = static_cast<std::int16_t>(api.column_int(stmt, c));
-        break;
       case ftWord:
-        v.Int = static_cast<std::uint16_t>(api.column_int(stmt, c));
-        break;
       case ftInteger:
-        v.Int = api.column_int(stmt, c);
-        break;
       case ftLargeint:
+        // The stored integer whole: a kind's nominal width only sizes its column.
         v.Int = api.column_int64(stmt, c);
         break;
       case ftBoolean:
