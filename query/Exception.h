@@ -41,6 +41,13 @@ public:
   using Exception::Exception;
 };
 
+// A result that does not fit the memory it may hold, or any allocation that
+// failed during a run; carries ResultTooLargeMessage.
+class EOutOfMemory : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // A deliberate silent abort: the event loop drops it without any dialog.
 class EAbort : public Exception {
 public:

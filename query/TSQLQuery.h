@@ -81,7 +81,7 @@ private:
 
   void Prepare(const std::string& text);
   void LookUpKeys(const std::string& table);
-  [[noreturn]] void FailStep();
+  [[noreturn]] void FailStep(int rowsRead);
 
   TSQLite3Connection* FDatabase = nullptr;
   TSQLTransaction* FTransaction = nullptr;
