@@ -23,8 +23,8 @@ constexpr std::size_t kPrefix = sizeof(std::uint32_t);
 // keep it after freeing, since it raises its own mapping threshold as large
 // blocks come and go.
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
-// Rows per block: about 64 KiB of slots, at least 64 rows, a power of two.
-constexpr std::size_t kBlockTarget = std::size_t{64} << 10;
+// Rows per block: the fewest, as a power of two, that fill a mapped region.
+constexpr std::size_t kBlockTarget = kMapFrom;
 // A slot of a variable-length value: its address in the low 48 bits, its
 // length in the high 16. A value of kLongLength bytes or more (or an address
 // beyond 48 bits) is stored behind a 4-byte length prefix, tagged kLongLength.
@@ -34,7 +34,7 @@ constexpr std::uint64_t kLongLength = 0xFFFF;
 int RowShiftFor(std::size_t columns, std::size_t nullBytes) {
   const std::size_t perRow = columns * sizeof(std::uint64_t) + nullBytes;
   int shift = 6;
-  while (shift < 16 && (std::size_t{2} << shift) * perRow <= kBlockTarget) ++shift;
+  while (shift < 16 && (std::size_t{1} << shift) * perRow < kBlockTarget) ++shift;
   return shift;
 }
 

@@ -10,6 +10,7 @@ struct sqlite3_stmt;
 // program uses are listed; signatures mirror <sqlite3.h>.
 struct SQLiteApi {
   int (*open)(const char*, sqlite3**) = nullptr;
+  int (*open_v2)(const char*, sqlite3**, int, const char*) = nullptr;
   int (*close)(sqlite3*) = nullptr;
   int (*exec)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**) = nullptr;
   void (*free)(void*) = nullptr;
