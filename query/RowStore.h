@@ -4,16 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-// The fetched rows of one result, held compactly: every value takes one
-// 8-byte slot in its row (an integer, a double's bits, or a variable-length
-// value's address and length), NULLs are a bitmap, and the bytes of
-// variable-length values are copied into chunks that never move, so views
-// handed out stay valid until the store dies. Rows are kept in blocks of a
-// fixed row count: appending never copies earlier rows. Blocks and chunks of
-// some size are mapped from the system directly, so that the memory goes
-// back to it when the store dies instead of staying with the allocator.
+// The fetched rows of one result, held compactly: a number takes one 8-byte
+// slot in its row (an integer or a double's bits); the variable-length values
+// of a row are copied one after another into one piece of a byte arena, the
+// row keeping its address and a 2-byte length per value; NULLs are a bitmap.
+// Arena chunks never move, so views handed out stay valid until the store
+// dies. Rows are kept in blocks of a fixed row count: appending never copies
+// earlier rows. Blocks and chunks of some size are mapped from the system
+// directly, so that the memory goes back to it when the store dies instead of
+// staying with the allocator.
 class RowStore {
 public:
   // How a column's values are held; decided by its field kind.
@@ -49,24 +51,28 @@ public:
   static constexpr std::size_t kViewBytesPerRow = 16;
 
 private:
-  struct Block {
-    std::uint64_t* slots;  // FRowsPerBlock * columns
-    std::uint8_t* nulls;   // FRowsPerBlock * bitmap bytes
-  };
   struct Region {
     void* at;
     std::size_t size;
   };
 
   void* Allocate(std::size_t size);
-  std::uint64_t StoreBytes(const char* data, std::size_t size, std::size_t align);
+  char* StoreArea(std::size_t size);
+  std::size_t AreaSize(const TFieldValue* values) const;
   std::size_t GrowthFor(const TFieldValue* values) const;
+  // The parts of row `row`'s block.
+  char* BlockOf(int row) const { return FBlocks[static_cast<std::size_t>(row) >> FRowShift]; }
+  std::size_t InBlock(int row) const { return static_cast<std::size_t>(row) & ((std::size_t{1} << FRowShift) - 1); }
 
   std::vector<Rep> FReps;
+  std::vector<int> FSlot;  // per column: its index among the numbers or among the texts
+  std::size_t FNumbers = 0, FTexts = 0;
   std::size_t FNullBytes;  // bitmap bytes per row
   int FRowShift;           // log2 of the rows per block
+  // Offsets of a block's parts: numbers, row text addresses, lengths, bitmaps.
+  std::size_t FAddressAt = 0, FLengthAt = 0, FNullAt = 0, FBlockBytes = 0;
   int FRowCount = 0;
-  std::vector<Block> FBlocks;
+  std::vector<char*> FBlocks;
   std::vector<Region> FRegions;  // every allocation, freed at the end
   std::size_t FAllocated = 0;
   std::size_t FBudget;
