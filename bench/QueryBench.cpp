@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +82,18 @@ Figures Median(const std::function<Figures()>& once, int times = 5) {
 
 const char* kSelect = "SELECT * FROM t";
 
+// The limit and the floor open the file as the program does, without the
+// engine's per-call mutex, so that the ratios compare like with like.
+sqlite3* OpenAsTheProgram() {
+  using OpenV2 = int (*)(const char*, sqlite3**, int, const char*);
+  static const auto open = reinterpret_cast<OpenV2>(
+      dlsym(dlopen(kSQLiteDefaultLibraryName, RTLD_NOW | RTLD_NOLOAD), "sqlite3_open_v2"));
+  sqlite3* db = nullptr;
+  if (open == nullptr || open("welt.sdb", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    std::exit(1);
+  return db;
+}
+
 void Check(int rc, sqlite3* db, const SQLiteApi& api) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
     std::fprintf(stderr, "engine: %s\n", api.errmsg(db));
@@ -116,8 +129,7 @@ double MakeTable(const SQLiteApi& api, long rows) {
 }
 
 Figures StepOnly(const SQLiteApi& api) {
-  sqlite3* db = nullptr;
-  api.open("welt.sdb", &db);
+  sqlite3* db = OpenAsTheProgram();
   Figures f = Measure(
       [&] {
         sqlite3_stmt* s = nullptr;
@@ -134,8 +146,7 @@ Figures StepOnly(const SQLiteApi& api) {
 // The floor: every value read once with the call its storage class needs and
 // copied, texts each into a block of its own, as a plain C program would.
 Figures CopyFloor(const SQLiteApi& api) {
-  sqlite3* db = nullptr;
-  api.open("welt.sdb", &db);
+  sqlite3* db = OpenAsTheProgram();
   struct Cell {
     int type;
     union {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -173,10 +174,12 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
   // Values are converted first and stored together, so a conversion failure
   // leaves the store untouched. The views point into the engine's buffers,
   // which stay valid until the next step since every column is read once.
+  // Raw room on the stack: constructing 32 values per row only to overwrite
+  // them cost a tenth of the load.
   constexpr std::size_t kLocal = 32;
-  TFieldValue local[kLocal];
+  alignas(TFieldValue) unsigned char local[kLocal * sizeof(TFieldValue)];
   std::vector<TFieldValue> heap;
-  TFieldValue* values = local;
+  TFieldValue* values = reinterpret_cast<TFieldValue*>(local);
   if (fields.size() > kLocal) {
     heap.resize(fields.size());
     values = heap.data();
@@ -184,14 +187,11 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
   // FMTBcd texts, alive until the row is stored; reserved so that growing
   // never moves a text that a view already points into.
   std::vector<std::string> decimals;
-  if (std::any_of(fields.begin(), fields.end(), [](const TFieldDef& d) { return d.DataType == ftFMTBcd; }))
-    decimals.reserve(fields.size());
 
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int c = static_cast<int>(i);
     const TFieldDef& def = fields[i];
-    TFieldValue& v = values[i];
-    v = TFieldValue{};
+    TFieldValue& v = *new (&values[i]) TFieldValue{};
     const int storage = api.column_type(stmt, c);
     if (storage == SQLITE_NULL) continue;
     v.IsNull = false;
@@ -245,6 +245,7 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
         v.Int = DoubleToBCD(api.column_double(stmt, c));
         break;
       case ftFMTBcd:
+        if (decimals.capacity() == 0) decimals.reserve(fields.size());
         decimals.push_back(NormalizeDecimalText(bytes(SIZE_MAX)));
         v.Bytes = decimals.back();
         break;
