@@ -192,6 +192,51 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
     const int c = static_cast<int>(i);
     const TFieldDef& def = fields[i];
     TFieldValue& v = *new (&values[i]) TFieldValue{};
+    const bool wide = def.DataType == ftWideString || def.DataType == ftFixedWideChar || def.DataType == ftWideMemo;
+    if (wide || def.DataType == ftString || def.DataType == ftFixedChar || def.DataType == ftMemo) {
+      // Text needs no storage class first, one call less per value: the
+      // engine hands back no text only for NULL, for an empty blob, or when
+      // it runs out of memory converting the value.
+      const void* p = wide ? api.column_text16(stmt, c) : api.column_text(stmt, c);
+      auto n = static_cast<std::size_t>(wide ? api.column_bytes16(stmt, c) : api.column_bytes(stmt, c));
+      if (p == nullptr) {
+        if (api.column_type(stmt, c) == SQLITE_NULL) continue;
+        if (n != 0) throw std::bad_alloc();
+        p = "";
+      }
+      if (def.DataType != ftMemo && def.DataType != ftWideMemo)
+        n = std::min(n, (wide ? 2 : 1) * static_cast<std::size_t>(std::max(def.Size, 0)));
+      v.IsNull = false;
+      v.Bytes = std::string_view(static_cast<const char*>(p), n);
+      continue;
+    }
+    switch (def.DataType) {
+      case ftSmallint:
+      case ftWord:
+      case ftInteger:
+      case ftLargeint:
+      case ftBoolean: {
+        // NULL reads as 0, so only a 0 needs the storage class asked for.
+        // Reading a value as a number leaves its storage class as it was.
+        const std::int64_t n = api.column_int64(stmt, c);
+        if (n == 0 && api.column_type(stmt, c) == SQLITE_NULL) continue;
+        v.IsNull = false;
+        // The stored integer whole: a kind's nominal width only sizes its
+        // column. A boolean uses all 64 bits: 2^32 and -2^63 are true.
+        v.Int = def.DataType == ftBoolean ? (n != 0 ? 1 : 0) : n;
+        continue;
+      }
+      case ftFloat:
+      case ftCurrency: {
+        const double d = api.column_double(stmt, c);
+        if (d == 0.0 && api.column_type(stmt, c) == SQLITE_NULL) continue;
+        v.IsNull = false;
+        v.Float = d;
+        continue;
+      }
+      default:
+        break;
+    }
     const int storage = api.column_type(stmt, c);
     if (storage == SQLITE_NULL) continue;
     v.IsNull = false;
@@ -203,20 +248,11 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
     switch (def.DataType) {
       case ftString:
       case ftFixedChar:
-        v.Bytes = bytes(static_cast<std::size_t>(std::max(def.Size, 0)));
-        break;
       case ftMemo:
-        v.Bytes = bytes(SIZE_MAX);
-        break;
       case ftWideString:
       case ftFixedWideChar:
-      case ftWideMemo: {
-        const auto* p = static_cast<const char*>(api.column_text16(stmt, c));
-        auto n = static_cast<std::size_t>(api.column_bytes16(stmt, c));
-        if (def.DataType != ftWideMemo) n = std::min(n, 2 * static_cast<std::size_t>(std::max(def.Size, 0)));
-        v.Bytes = p == nullptr ? std::string_view() : std::string_view(p, n);
-        break;
-      }
+      case ftWideMemo:
+        break;  // read above
       case ftBlob:
       case ftBytes:
       case ftVarBytes: {
@@ -230,17 +266,10 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
       case ftWord:
       case ftInteger:
       case ftLargeint:
-        // The stored integer whole: a kind's nominal width only sizes its column.
-        v.Int = api.column_int64(stmt, c);
-        break;
       case ftBoolean:
-        // All 64 bits: a value whose low 32 bits are zero (2^32, -2^63) is still true.
-        v.Int = api.column_int64(stmt, c) != 0 ? 1 : 0;
-        break;
       case ftFloat:
       case ftCurrency:
-        v.Float = api.column_double(stmt, c);
-        break;
+        break;  // read above
       case ftBCD:
         v.Int = DoubleToBCD(api.column_double(stmt, c));
         break;

@@ -102,12 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"BOOLEAN", "0", ftBoolean, std::int64_t{0}}, LoadCase{"BOOLEAN", "-7", ftBoolean, std::int64_t{1}},
         LoadCase{"BOOLEAN", "4294967296", ftBoolean, std::int64_t{1}},
         LoadCase{"BOOLEAN", kMin, ftBoolean, std::int64_t{1}}, LoadCase{"BOOLEAN", "'true'", ftBoolean, std::int64_t{0}},
-        LoadCase{"INTEGER", "NULL", ftInteger, Null{}}, LoadCase{"BOOLEAN", "NULL", ftBoolean, Null{}}));
+        LoadCase{"INTEGER", "NULL", ftInteger, Null{}}, LoadCase{"BOOLEAN", "NULL", ftBoolean, Null{}},
+        LoadCase{"INTEGER", "0", ftInteger, std::int64_t{0}}, LoadCase{"INTEGER", "'abc'", ftInteger, std::int64_t{0}},
+        LoadCase{"INTEGER", "x''", ftInteger, std::int64_t{0}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, LoadByKind,
     testing::Values(
         LoadCase{"REAL", "2.5", ftFloat, 2.5}, LoadCase{"REAL", "9e999", ftFloat, kInf},
+        LoadCase{"REAL", "0.0", ftFloat, 0.0}, LoadCase{"REAL", "-0.0", ftFloat, 0.0},
+        LoadCase{"REAL", "'x'", ftFloat, 0.0}, LoadCase{"MONEY", "NULL", ftCurrency, Null{}},
         LoadCase{"DOUBLE", "-9e999", ftFloat, -kInf}, LoadCase{"REAL", "9e999 - 9e999", ftFloat, Null{}},  // NaN: the engine stores NULL
         LoadCase{"MONEY", "12.34", ftCurrency, 12.34},
         LoadCase{"NUMERIC(10,2)", "12.345", ftBCD, std::int64_t{123450}},
@@ -147,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"VARCHAR(9)", "CAST(x'610062ff' AS TEXT)", ftString, std::string("a\0b\xFF", 4)},
         LoadCase{"CHAR(3)", "2.5", ftFixedChar, std::string("2.5")},
         LoadCase{"VARCHAR", "''", ftString, std::string()},
+        LoadCase{"VARCHAR", "x''", ftString, std::string()},  // an empty blob: no text pointer, still no NULL
+        LoadCase{"TEXT", "x''", ftMemo, std::string()},
+        LoadCase{"NVARCHAR(4)", "x''", ftWideString, std::string()},
+        LoadCase{"VARCHAR", "0", ftString, std::string("0")},
         LoadCase{"VARCHAR", "printf('%300d', 1)", ftString, std::string(254, ' ') + ' '},  // 255 bytes kept
         LoadCase{"TEXT", "printf('%100000d', 1)", ftMemo, std::string(99999, ' ') + '1'},
         LoadCase{"TEXT", "CAST(x'00c3' AS TEXT)", ftMemo, std::string("\0\xC3", 2)},
