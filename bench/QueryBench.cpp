@@ -4,14 +4,16 @@
 //   copy floor    a plain C loop stepping and copying every value (malloc per text)
 //   query + count TSQLQuery opened and counted as CountRecords does it
 //   window run    TForm1's btnSQLQueryClick, offscreen, then "Abfrage löschen"
-// each with its median time of five runs, its ratio to step only and to the
-// floor, the resident growth it holds per payload byte (8 bytes per number,
+//   failed run    the same run failing late at a lowered memory bound
+// each with its median time and its median ratio to step only and to the
+// floor over rounds of all of them (at least five), the resident growth it holds per payload byte (8 bytes per number,
 // the bytes of each text), and the resident size before, after and after
 // clearing (MiB, of the last run).
 //
 //   query_bench [--big | rows]   (--big adds 10,000,000 rows; a number runs that size only)
 
 #include "Dialogs.h"
+#include "MemoryBudget.h"
 #include "SQLiteLibrary.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
@@ -69,15 +71,9 @@ Figures Measure(const std::function<void()>& run, const std::function<void()>& c
   return f;
 }
 
-Figures Median(const std::function<Figures()>& once, int times = 5) {
-  std::vector<Figures> all;
-  for (int i = 0; i < times; ++i) all.push_back(once());
-  std::vector<double> secs;
-  for (const Figures& f : all) secs.push_back(f.seconds);
-  std::sort(secs.begin(), secs.end());
-  Figures m = all.back();
-  m.seconds = secs[secs.size() / 2];
-  return m;
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 const char* kSelect = "SELECT * FROM t";
@@ -248,10 +244,47 @@ Figures WindowRun(TForm1& form) {
   return f;
 }
 
-void Line(long rows, const char* what, const Figures& f, double step, double floor, double payload) {
-  std::printf("%10ld  %-14s %10.1f %7.2f %7.2f %7.2f %9.1f %9.1f %9.1f\n", rows, what, f.seconds * 1000,
-              f.seconds / step, f.seconds / floor, (f.after - f.before) * 1024 * 1024 / payload, f.before, f.after,
-              f.cleared);
+// A run that fails late: the memory bound lowered below what the result
+// holds, so most rows are fetched before the Error dialog; the resident size
+// after it shows what a failed run gives back.
+Figures FailedWindowRun(TForm1& form, long rows) {
+  SetMemoryBudgetOverride(static_cast<std::size_t>(rows) * 100);
+  Figures f = Measure(
+      [&] {
+        form.edSQL->Lines().Clear();
+        form.edSQL->Lines().Add(QString::fromLatin1(kSelect));
+        form.btnSQLQueryClick(nullptr);
+        QCoreApplication::processEvents();
+      },
+      [] {});
+  SetMemoryBudgetOverride(0);
+  return f;
+}
+
+// Every way measured once per round, so that all of a round meet the same
+// load of the machine; times and ratios are medians over the rounds, the
+// resident sizes those of the last round.
+struct Row {
+  const char* what;
+  std::vector<Figures> rounds;
+};
+
+void Print(long rows, const std::vector<Row>& table, double payload) {
+  const std::size_t n = table[0].rounds.size();
+  for (const Row& r : table) {
+    std::vector<double> ms, toStep, toFloor;
+    for (std::size_t i = 0; i < n; ++i) {
+      ms.push_back(r.rounds[i].seconds * 1000);
+      toStep.push_back(r.rounds[i].seconds / table[0].rounds[i].seconds);
+      toFloor.push_back(r.rounds[i].seconds / table[1].rounds[i].seconds);
+    }
+    const Figures& last = r.rounds.back();
+    std::printf("%10ld  %-14s %10.1f %7.2f %7.2f %7.2f %9.1f %9.1f %9.1f\n", rows, r.what, MedianOf(ms),
+                MedianOf(toStep), MedianOf(toFloor), (last.after - last.before) * 1024 * 1024 / payload, last.before,
+                last.after, last.cleared);
+  }
+  std::printf("%10s  payload %.1f bytes/row, %zu rounds\n", "", payload / static_cast<double>(rows), n);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -259,10 +292,7 @@ void Line(long rows, const char* what, const Figures& f, double step, double flo
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  SetDialogPresenter([](const DialogRequest& r) {
-    std::fprintf(stderr, "dialog: %s\n", r.text.toUtf8().constData());
-    return true;
-  });
+  SetDialogPresenter([](const DialogRequest&) { return true; });
   const bool big = argc > 1 && std::strcmp(argv[1], "--big") == 0;
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
@@ -275,22 +305,21 @@ int main(int argc, char** argv) {
               "RSS MiB", "after", "cleared");
   for (long rows : sizes) {
     const double payload = MakeTable(api, rows);
-    const Figures step = Median([&] { return StepOnly(api); });
-    const Figures floor = Median([&] { return CopyFloor(api); });
-    const Figures query = Median(QueryWithCount);
-    Figures window;
-    {
-      std::unique_ptr<TForm1> form(CreateForm1());
-      form->show();
-      QCoreApplication::processEvents();
-      window = Median([&] { return WindowRun(*form); });
+    std::vector<Row> table = {{"step only", {}}, {"copy floor", {}}, {"query + count", {}},
+                              {"window run", {}}, {"failed run", {}}};
+    std::unique_ptr<TForm1> form(CreateForm1());
+    form->show();
+    QCoreApplication::processEvents();
+    const int rounds = rows >= 10000000 ? 5 : rows >= 1000000 ? 7 : 11;
+    for (int i = 0; i < rounds; ++i) {
+      table[0].rounds.push_back(StepOnly(api));
+      table[1].rounds.push_back(CopyFloor(api));
+      table[2].rounds.push_back(QueryWithCount());
+      table[3].rounds.push_back(WindowRun(*form));
+      table[4].rounds.push_back(FailedWindowRun(*form, rows));
     }
-    Line(rows, "step only", step, step.seconds, floor.seconds, payload);
-    Line(rows, "copy floor", floor, step.seconds, floor.seconds, payload);
-    Line(rows, "query + count", query, step.seconds, floor.seconds, payload);
-    Line(rows, "window run", window, step.seconds, floor.seconds, payload);
-    std::printf("%10s  payload %.1f bytes/row\n", "", payload / static_cast<double>(rows));
-    std::fflush(stdout);
+    form.reset();
+    Print(rows, table, payload);
   }
   SQLiteLibrary::Release();
   return 0;
