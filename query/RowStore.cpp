@@ -99,7 +99,7 @@ void* RowStore::Allocate(std::size_t size) {
   FRegions.reserve(FRegions.size() + 1);  // before the allocation: nothing can leak after it
   void* at;
   if (size >= kMapFrom) {
-    at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (at == MAP_FAILED) throw std::bad_alloc();
   } else {
     at = std::malloc(size);
@@ -139,11 +139,10 @@ std::size_t RowStore::AreaSize(const TFieldValue* values) const {
   return size;
 }
 
-// An upper bound of what appending `values` allocates.
-std::size_t RowStore::GrowthFor(const TFieldValue* values) const {
+// An upper bound of what appending a row with texts of `area` bytes allocates.
+std::size_t RowStore::GrowthFor(std::size_t area) const {
   std::size_t growth = kViewBytesPerRow;
   if (FBlocks.size() == static_cast<std::size_t>(FRowCount >> FRowShift)) growth += FBlockBytes;
-  const std::size_t area = AreaSize(values);
   if (area + 1 > FFreeLeft) growth += std::max(area, FNextChunk);
   return growth;
 }
@@ -152,7 +151,8 @@ void RowStore::AppendRow(const TFieldValue* values) {
   if (FRowCount == INT_MAX) throw EDatabaseError("Too many rows in the result");
   // The rows' share of the views is counted for the rows held so far as well.
   const std::size_t held = FAllocated + static_cast<std::size_t>(FRowCount) * kViewBytesPerRow;
-  const std::size_t growth = GrowthFor(values);
+  const std::size_t areaSize = AreaSize(values);
+  const std::size_t growth = GrowthFor(areaSize);
   if (held > FBudget || growth > FBudget - held) throw EOutOfMemory(ResultTooLargeMessage(FRowCount));
 
   // An append that failed (out of memory for the area) may have added this
@@ -161,7 +161,6 @@ void RowStore::AppendRow(const TFieldValue* values) {
     FBlocks.reserve(FBlocks.size() + 1);
     FBlocks.push_back(static_cast<char*>(Allocate(FBlockBytes)));
   }
-  const std::size_t areaSize = AreaSize(values);
   char* area = areaSize > 0 ? StoreArea(areaSize) : nullptr;
 
   char* block = FBlocks.back();

@@ -59,7 +59,7 @@ private:
   void* Allocate(std::size_t size);
   char* StoreArea(std::size_t size);
   std::size_t AreaSize(const TFieldValue* values) const;
-  std::size_t GrowthFor(const TFieldValue* values) const;
+  std::size_t GrowthFor(std::size_t area) const;
   // The parts of row `row`'s block.
   char* BlockOf(int row) const { return FBlocks[static_cast<std::size_t>(row) >> FRowShift]; }
   std::size_t InBlock(int row) const { return static_cast<std::size_t>(row) & ((std::size_t{1} << FRowShift) - 1); }
