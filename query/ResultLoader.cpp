@@ -189,76 +189,49 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
   std::vector<std::string> decimals;
 
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const int c = static_cast<int>(i);
     const TFieldDef& def = fields[i];
     TFieldValue& v = *new (&values[i]) TFieldValue{};
-    const bool wide = def.DataType == ftWideString || def.DataType == ftFixedWideChar || def.DataType == ftWideMemo;
-    if (wide || def.DataType == ftString || def.DataType == ftFixedChar || def.DataType == ftMemo) {
-      // Text needs no storage class first, one call less per value: the
-      // engine hands back no text only for NULL, for an empty blob, or when
-      // it runs out of memory converting the value.
-      const void* p = wide ? api.column_text16(stmt, c) : api.column_text(stmt, c);
-      auto n = static_cast<std::size_t>(wide ? api.column_bytes16(stmt, c) : api.column_bytes(stmt, c));
-      if (p == nullptr) {
-        if (api.column_type(stmt, c) == SQLITE_NULL) continue;
-        if (n != 0) throw std::bad_alloc();
-        p = "";
-      }
-      if (def.DataType != ftMemo && def.DataType != ftWideMemo)
-        n = std::min(n, (wide ? 2 : 1) * static_cast<std::size_t>(std::max(def.Size, 0)));
-      v.IsNull = false;
-      v.Bytes = std::string_view(static_cast<const char*>(p), n);
-      continue;
-    }
-    switch (def.DataType) {
-      case ftSmallint:
-      case ftWord:
-      case ftInteger:
-      case ftLargeint:
-      case ftBoolean: {
-        // NULL reads as 0, so only a 0 needs the storage class asked for.
-        // Reading a value as a number leaves its storage class as it was.
-        const std::int64_t n = api.column_int64(stmt, c);
-        if (n == 0 && api.column_type(stmt, c) == SQLITE_NULL) continue;
-        v.IsNull = false;
-        // The stored integer whole: a kind's nominal width only sizes its
-        // column. A boolean uses all 64 bits: 2^32 and -2^63 are true.
-        v.Int = def.DataType == ftBoolean ? (n != 0 ? 1 : 0) : n;
-        continue;
-      }
-      case ftFloat:
-      case ftCurrency: {
-        const double d = api.column_double(stmt, c);
-        if (d == 0.0 && api.column_type(stmt, c) == SQLITE_NULL) continue;
-        v.IsNull = false;
-        v.Float = d;
-        continue;
-      }
-      default:
-        break;
-    }
-    const int storage = api.column_type(stmt, c);
+    // The value itself, then one call for its storage class and one to read
+    // it: the column calls would each look the column up and check the
+    // connection for a failed allocation again. The connection is opened
+    // without the engine's mutex, where the value may be read directly.
+    sqlite3_value* value = api.column_value(stmt, static_cast<int>(i));
+    const int storage = api.value_type(value);
     if (storage == SQLITE_NULL) continue;
     v.IsNull = false;
-    const auto bytes = [&](std::size_t limit) {
-      const auto* p = reinterpret_cast<const char*>(api.column_text(stmt, c));
-      const auto n = static_cast<std::size_t>(api.column_bytes(stmt, c));
-      return p == nullptr ? std::string_view() : std::string_view(p, std::min(n, limit));
+    // The engine hands back no text for an empty blob, or when converting
+    // the value to text runs out of memory.
+    const auto text = [&](bool wide, std::size_t limit) {
+      const void* p = wide ? api.value_text16(value) : api.value_text(value);
+      const auto n = static_cast<std::size_t>(wide ? api.value_bytes16(value) : api.value_bytes(value));
+      if (p == nullptr) {
+        if (n != 0) throw std::bad_alloc();
+        return std::string_view();
+      }
+      return std::string_view(static_cast<const char*>(p), std::min(n, limit));
     };
+    const auto size = static_cast<std::size_t>(std::max(def.Size, 0));
     switch (def.DataType) {
       case ftString:
       case ftFixedChar:
+        v.Bytes = text(false, size);
+        break;
       case ftMemo:
+        v.Bytes = text(false, SIZE_MAX);
+        break;
       case ftWideString:
       case ftFixedWideChar:
+        v.Bytes = text(true, 2 * size);
+        break;
       case ftWideMemo:
-        break;  // read above
+        v.Bytes = text(true, SIZE_MAX);
+        break;
       case ftBlob:
       case ftBytes:
       case ftVarBytes: {
-        const auto* p = static_cast<const char*>(api.column_blob(stmt, c));
-        auto n = static_cast<std::size_t>(api.column_bytes(stmt, c));
-        if (def.DataType != ftBlob) n = std::min(n, static_cast<std::size_t>(std::max(def.Size, 0)));
+        const auto* p = static_cast<const char*>(api.value_blob(value));
+        auto n = static_cast<std::size_t>(api.value_bytes(value));
+        if (def.DataType != ftBlob) n = std::min(n, size);
         v.Bytes = p == nullptr ? std::string_view() : std::string_view(p, n);
         break;
       }
@@ -266,28 +239,35 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
       case ftWord:
       case ftInteger:
       case ftLargeint:
+        // The stored integer whole: a kind's nominal width only sizes its column.
+        v.Int = api.value_int64(value);
+        break;
       case ftBoolean:
+        // All 64 bits: a value whose low 32 bits are zero (2^32, -2^63) is still true.
+        v.Int = api.value_int64(value) != 0 ? 1 : 0;
+        break;
       case ftFloat:
       case ftCurrency:
-        break;  // read above
+        v.Float = api.value_double(value);
+        break;
       case ftBCD:
-        v.Int = DoubleToBCD(api.column_double(stmt, c));
+        v.Int = DoubleToBCD(api.value_double(value));
         break;
       case ftFMTBcd:
         if (decimals.capacity() == 0) decimals.reserve(fields.size());
-        decimals.push_back(NormalizeDecimalText(bytes(SIZE_MAX)));
+        decimals.push_back(NormalizeDecimalText(text(false, SIZE_MAX)));
         v.Bytes = decimals.back();
         break;
       case ftDate:
       case ftTime:
       case ftDateTime:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-          v.Float = NumberToDateTime(api.column_double(stmt, c));
+          v.Float = NumberToDateTime(api.value_double(value));
         } else {
-          const std::string_view text = bytes(SIZE_MAX);
-          v.Float = def.DataType == ftDate   ? TextToDate(text)
-                    : def.DataType == ftTime ? TextToTime(text, true)
-                                             : TextToDateTime(text);
+          const std::string_view t = text(false, SIZE_MAX);
+          v.Float = def.DataType == ftDate   ? TextToDate(t)
+                    : def.DataType == ftTime ? TextToTime(t, true)
+                                             : TextToDateTime(t);
         }
         break;
       case ftUnknown:
