@@ -8,7 +8,7 @@
 // each with its median time and its median ratio to step only and to the
 // floor over rounds of all of them (at least five), the resident growth it holds per payload byte (8 bytes per number,
 // the bytes of each text), and the resident size before, after and after
-// clearing (MiB, of the last run).
+// clearing (MiB, of the first run).
 //
 //   query_bench [--big | rows]   (--big adds 10,000,000 rows; a number runs that size only)
 
@@ -263,7 +263,7 @@ Figures FailedWindowRun(TForm1& form, long rows) {
 
 // Every way measured once per round, so that all of a round meet the same
 // load of the machine; times and ratios are medians over the rounds, the
-// resident sizes those of the last round.
+// resident sizes those of the first round.
 struct Row {
   const char* what;
   std::vector<Figures> rounds;
@@ -278,7 +278,8 @@ void Print(long rows, const std::vector<Row>& table, double payload) {
       toStep.push_back(r.rounds[i].seconds / table[0].rounds[i].seconds);
       toFloor.push_back(r.rounds[i].seconds / table[1].rounds[i].seconds);
     }
-    const Figures& last = r.rounds.back();
+    // The first round: later ones may reuse what an allocator kept from it.
+    const Figures& last = r.rounds.front();
     std::printf("%10ld  %-14s %10.1f %7.2f %7.2f %7.2f %9.1f %9.1f %9.1f\n", rows, r.what, MedianOf(ms),
                 MedianOf(toStep), MedianOf(toFloor), (last.after - last.before) * 1024 * 1024 / payload, last.before,
                 last.after, last.cleared);
@@ -312,11 +313,13 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const int rounds = rows >= 10000000 ? 5 : rows >= 1000000 ? 7 : 11;
     for (int i = 0; i < rounds; ++i) {
+      // The floor last: the memory its allocator keeps after it would be
+      // reused by the others and hide what they hold.
       table[0].rounds.push_back(StepOnly(api));
-      table[1].rounds.push_back(CopyFloor(api));
       table[2].rounds.push_back(QueryWithCount());
       table[3].rounds.push_back(WindowRun(*form));
       table[4].rounds.push_back(FailedWindowRun(*form, rows));
+      table[1].rounds.push_back(CopyFloor(api));
     }
     form.reset();
     Print(rows, table, payload);

@@ -1,6 +1,9 @@
 #include "MemoryBudget.h"
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,4 +49,10 @@ void SetMemoryBudgetOverride(std::size_t bytes) { gOverride.store(bytes); }
 std::string ResultTooLargeMessage(long long rows) {
   return "Das Ergebnis ist zu gro\xC3\x9F f\xC3\xBCr den Arbeitsspeicher: nach " + std::to_string(rows) +
          " Datens\xC3\xA4tzen abgebrochen.";
+}
+
+void ReturnFreeMemory() noexcept {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }

@@ -17,3 +17,11 @@ void SetMemoryBudgetOverride(std::size_t bytes);
 // The message of a result that does not fit: "Das Ergebnis ist zu groß für
 // den Arbeitsspeicher: nach <rows> Datensätzen abgebrochen."
 std::string ResultTooLargeMessage(long long rows);
+
+// Gives the allocator's free pages back to the system (where the C library
+// can), for after a large result and what its views kept for it are gone.
+void ReturnFreeMemory() noexcept;
+
+// From this size on a result is large enough for ReturnFreeMemory to be
+// worth its walk of the allocator's free lists.
+inline constexpr std::size_t kReturnFreeMemoryFrom = std::size_t{16} << 20;

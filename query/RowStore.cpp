@@ -11,9 +11,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -88,11 +85,6 @@ RowStore::~RowStore() {
     else
       std::free(r.at);
   }
-#if defined(__GLIBC__)
-  // The small regions went back to the allocator; give its free pages back
-  // to the system too, once a result was big enough for it to matter.
-  if (FAllocated >= (std::size_t{16} << 20)) malloc_trim(0);
-#endif
 }
 
 void* RowStore::Allocate(std::size_t size) {

@@ -65,12 +65,17 @@ void TDataSet::Open() {
 
 void TDataSet::Close() noexcept {
   const bool wasActive = Active();
+  const bool large = FLargeDropped || (FRows && FRows->AllocatedBytes() >= kReturnFreeMemoryFrom);
   InternalClose();
   DropResult();
   if (wasActive) {
     if (FDisableCount > 0) FLayoutChangedWhileDisabled = true;
     NotifyActiveChanged();
   }
+  // Only now have the bound controls let go of what they kept per row (the
+  // grid's row header): the allocator may give its free pages back.
+  if (large) ReturnFreeMemory();
+  FLargeDropped = false;
 }
 
 TField* TDataSet::FindField(const std::string& name) const {
@@ -129,6 +134,7 @@ void TDataSet::FetchPacket(bool& gotRow) {
 void TDataSet::ReleaseRows() noexcept {
   // Rows that did not all fit are not kept for show: whatever else runs next
   // (the grid, the dialog) needs the memory.
+  if (FRows && FRows->AllocatedBytes() >= kReturnFreeMemoryFrom) FLargeDropped = true;
   FRows.reset();
   try {
     std::vector<TFieldType> kinds;

@@ -154,6 +154,7 @@ private:
   bool FEof = true;
   bool FAllFetched = false;
   std::exception_ptr FFetchFailure;
+  bool FLargeDropped = false;  // a large store was released before Close
   std::vector<TDataSource*> FSources;
 
   int FDisableCount = 0;
