@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
+#include "MemoryBudget.h"
 #include "RunProgress.h"
 #include "TApplication.h"
 
@@ -16,6 +17,7 @@
 #include <QResizeEvent>
 
 #include <map>
+#include <new>
 
 TForm1* Form1 = nullptr;
 
@@ -339,6 +341,14 @@ void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
                     QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + QString::fromStdString(e.Message()));
     StatusBar1->SetSimpleText(QString());
     SQLQuery1->Close();
+  } catch (const std::bad_alloc&) {
+    // An allocation outside the data layer (the grid's) failed: the rows go
+    // first, so that the dialog has memory to be shown with.
+    const int rows = SQLQuery1->RecordCount();
+    SQLQuery1->Close();
+    ShowErrorDialog(this, QStringLiteral("Fehler"),
+                    QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + QString::fromStdString(ResultTooLargeMessage(rows)));
+    StatusBar1->SetSimpleText(QString());
   }
 }
 

@@ -5,6 +5,7 @@
 //
 //   grid_bench [rows]    (default 1000000; runs offscreen)
 
+#include "SQLiteLibrary.h"
 #include "TDBGrid.h"
 #include "TDataSource.h"
 #include "TSQLQuery.h"
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollBar>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,7 +68,7 @@ void Run(TSQLQuery& q, const std::string& sql) {
 }
 
 struct Figures {
-  double runMs = 0, runBareMs = 0, bindMs = 0, paintTopMs = 0, paintFarMs = 0, keyMs = 0, jumpMs = 0;
+  double stepMs = 0, runMs = 0, runBareMs = 0, bindMs = 0, paintTopMs = 0, paintFarMs = 0, keyMs = 0, jumpMs = 0;
   long gridKb = 0;
 };
 
@@ -87,6 +90,25 @@ Figures Measure(long rows) {
   grid.show();
   QCoreApplication::processEvents();
   QElapsedTimer t;
+
+  // The floor beside the run: the engine stepping the same statement, no value read.
+  {
+    const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+    sqlite3* db = nullptr;
+    api.open(":memory:", &db);
+    f.stepMs = 1e300;
+    for (int i = 0; i < 3; ++i) {
+      sqlite3_stmt* stmt = nullptr;
+      t.start();
+      api.prepare(db, sql.c_str(), -1, &stmt, nullptr);
+      while (api.step(stmt) == SQLITE_ROW) {
+      }
+      api.finalize(stmt);
+      f.stepMs = std::min(f.stepMs, Ms(t));
+    }
+    api.close(db);
+    SQLiteLibrary::Release();
+  }
 
   // The same run without and with the grid bound, best of three each (the
   // first runs also pay for the allocator's first growth).
@@ -152,6 +174,10 @@ int main(int argc, char** argv) {
   const auto line = [](const char* what, double a, double b) {
     std::printf("%-34s %14.3f %14.3f %10.2f\n", what, a, b, a > 0 ? b / a : 0.0);
   };
+  // The statement is recursive: most of the run is the engine computing it,
+  // so the run is only to be read against the step beside it (bench/run has
+  // the table over stored rows).
+  line("step only, same statement (ms)", s.stepMs, h.stepMs);
   line("run with count, no grid (ms)", s.runBareMs, h.runBareMs);
   line("run with count, grid bound (ms)", s.runMs, h.runMs);
   line("binding the grid to it (ms)", s.bindMs, h.bindMs);

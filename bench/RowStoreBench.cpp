@@ -53,8 +53,8 @@ void StoreAlone() {
     v[4].Bytes = note;
     v[4].IsNull = r % 4 == 0;
     v[5].Int = r & 1;
-    // the values at their own width: three 8-byte numbers, a 1-byte flag, the texts
-    payload += 8 * 3 + 1 + name.size() + (v[4].IsNull ? 0 : note.size());
+    // the payload rule: 8 bytes for each number (the flag too), the bytes of each text
+    payload += 8 * 4 + name.size() + (v[4].IsNull ? 0 : note.size());
     store.AppendRow(v);
   }
   const double load = Seconds(t0);

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -60,6 +61,101 @@ std::string Join(char sep, int a, int b, int c) {
   return std::to_string(a) + sep + std::to_string(b) + sep + std::to_string(c);
 }
 
+// A text in one of the shapes the engine's own date and time functions read:
+// "YYYY-MM-DD", optionally followed by blanks or "T" and a time; or a time
+// alone, "HH:MM", "HH:MM:SS" or "HH:MM:SS.F..." (any number of fraction
+// digits); blanks may end the text. The digit counts and the ranges the
+// engine checks while reading (month 1-12, day 1-31, hours 0-24, minutes and
+// seconds 0-59) decide the shape; whether the date exists and the hours fit
+// the kind is checked later, with the usual messages.
+struct EngineForm {
+  bool HasDate = false, HasTime = false;
+  int Year = 0, Month = 0, Day = 0;
+  int Hours = 0, Minutes = 0, Seconds = 0;
+  int Milliseconds = 0;  // the fraction rounded to whole milliseconds; may be 1000
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The engine's own notion of white space.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Exactly `n` digits at `i`, their value within min..max.
+bool FixedDigits(std::string_view s, std::size_t& i, int n, int min, int max, int& out) {
+  if (s.size() - i < static_cast<std::size_t>(n)) return false;
+  int v = 0;
+  for (int k = 0; k < n; ++k) {
+    const char c = s[i + static_cast<std::size_t>(k)];
+    if (!IsDigit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < min || v > max) return false;
+  i += static_cast<std::size_t>(n);
+  out = v;
+  return true;
+}
+
+bool Expect(std::string_view s, std::size_t& i, char c) {
+  if (i >= s.size() || s[i] != c) return false;
+  ++i;
+  return true;
+}
+
+bool ReadFormTime(std::string_view s, std::size_t& i, EngineForm& f) {
+  if (!FixedDigits(s, i, 2, 0, 24, f.Hours) || !Expect(s, i, ':') || !FixedDigits(s, i, 2, 0, 59, f.Minutes))
+    return false;
+  if (i < s.size() && s[i] == ':') {
+    ++i;
+    if (!FixedDigits(s, i, 2, 0, 59, f.Seconds)) return false;
+    if (i + 1 < s.size() && s[i] == '.' && IsDigit(s[i + 1])) {
+      ++i;
+      // Digits beyond the ninth cannot change whole milliseconds; they are
+      // read over, not summed, so that no run of digits overflows the sum.
+      double fraction = 0, scale = 1;
+      for (int digits = 0; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+        if (digits >= 9) continue;
+        fraction = fraction * 10 + (s[i] - '0');
+        scale *= 10;
+      }
+      f.Milliseconds = static_cast<int>(fraction / scale * 1000 + 0.5);
+    }
+  }
+  f.HasTime = true;
+  return true;
+}
+
+bool ReadEngineForm(std::string_view s, EngineForm& f) {
+  std::size_t i = 0;
+  if (s.size() >= 5 && s[4] == '-') {
+    if (!FixedDigits(s, i, 4, 0, 9999, f.Year) || !Expect(s, i, '-') || !FixedDigits(s, i, 2, 1, 12, f.Month) ||
+        !Expect(s, i, '-') || !FixedDigits(s, i, 2, 1, 31, f.Day))
+      return false;
+    f.HasDate = true;
+    while (i < s.size() && (IsSpace(s[i]) || s[i] == 'T')) ++i;
+    if (i == s.size()) return true;
+  }
+  if (!ReadFormTime(s, i, f)) return false;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  return i == s.size();
+}
+
+double FormDate(const EngineForm& f) {
+  double result = 0;
+  if (f.HasDate && !TryEncodeDate(f.Year, f.Month, f.Day, result))
+    throw EConvertError(Join('-', f.Year, f.Month, f.Day) + " is not a valid date specification");
+  return result;
+}
+
+double FormTime(const EngineForm& f, bool hoursBeyondDay) {
+  double result = 0;
+  if (!f.HasTime) return result;
+  if (!TryEncodeTime(f.Hours, f.Minutes, f.Seconds, 0, hoursBeyondDay, result))
+    throw EConvertError(Join(':', f.Hours, f.Minutes, f.Seconds) + '.' + std::to_string(std::min(f.Milliseconds, 999)) +
+                        " is not a valid time specification");
+  // A fraction that rounds up to a whole second carries over, as in the engine.
+  return result + f.Milliseconds / kMsPerDay;
+}
+
 }  // namespace
 
 bool TryEncodeDate(int year, int month, int day, double& result) {
@@ -87,6 +183,7 @@ bool TryEncodeTime(int hours, int minutes, int seconds, int milliseconds, bool h
 double ComposeDateTime(double date, double time) { return date < 0 ? date - time : date + time; }
 
 double TextToDate(std::string_view text) {
+  if (EngineForm f; ReadEngineForm(text, f)) return FormDate(f);
   const auto blank = text.find(' ');
   if (blank != std::string_view::npos) text = text.substr(0, blank);
   std::string_view ys, rest, ms, ds;
@@ -100,6 +197,7 @@ double TextToDate(std::string_view text) {
 }
 
 double TextToTime(std::string_view text, bool hoursBeyondDay) {
+  if (EngineForm f; ReadEngineForm(text, f)) return FormTime(f, hoursBeyondDay);
   std::string_view hs, rest, mins, secs, msecs;
   int h, m, s, ms = 0;
   if (!SplitAt(text, ':', hs, rest) || !SplitAt(rest, ':', mins, secs)) return 0;
@@ -114,6 +212,10 @@ double TextToTime(std::string_view text, bool hoursBeyondDay) {
 }
 
 double TextToDateTime(std::string_view text) {
+  if (EngineForm f; ReadEngineForm(text, f)) {
+    const double date = FormDate(f);
+    return ComposeDateTime(date, FormTime(f, false));
+  }
   if (text.find('-') != std::string_view::npos) {
     const double date = TextToDate(text);
     const auto blank = text.find(' ');

@@ -40,3 +40,10 @@ class EConvertError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// A result that does not fit the memory it may hold, or any allocation that
+// failed during a run; carries ResultTooLargeMessage.
+class EOutOfMemory : public Exception {
+public:
+  using Exception::Exception;
+};

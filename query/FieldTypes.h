@@ -42,9 +42,9 @@ struct TFieldDef {
 
 // One loaded value, as the row store hands it out. Which member carries the
 // value depends on the field's kind:
-//  - Int:   ftSmallint (-32768..32767), ftWord (0..65535), ftInteger,
-//           ftLargeint, ftBoolean (0/1), ftBCD (the fixed-point value times
-//           10000)
+//  - Int:   ftSmallint, ftWord, ftInteger, ftLargeint (the stored 64-bit
+//           integer whole, whatever the kind's nominal width), ftBoolean
+//           (0/1), ftBCD (the fixed-point value times 10000)
 //  - Float: ftFloat, ftCurrency, ftDate, ftTime, ftDateTime (day count since
 //           30 December 1899, time of day as fraction)
 //  - Bytes: ftString, ftFixedChar, ftMemo (UTF-8); ftWideString,

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,11 +22,20 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::int64_t DoubleToBCD(double value) {
-  const double scaled = std::round(value * 10000.0);
-  // 2^63 is exact as a double; the negation of the comparison also catches NaN.
-  if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
+  // value × 10000 as a double rounds to steps of 1024 near the bound, so
+  // -922337203685477.625 would pass as -2^63. The whole part and the four
+  // decimals are scaled apart instead, each exactly, and the sum is checked
+  // in integers.
+  const double whole = std::trunc(value);
+  constexpr std::int64_t kMaxWhole = std::numeric_limits<std::int64_t>::max() / 10000;
+  // The negation of the comparison also catches NaN.
+  if (!(std::fabs(whole) <= static_cast<double>(kMaxWhole)))
     throw EConvertError(ShortestText(value) + " is not a valid BCD value");
-  return static_cast<std::int64_t>(scaled);
+  const auto decimals = static_cast<std::int64_t>(std::round((value - whole) * 10000.0));
+  std::int64_t scaled;
+  if (__builtin_add_overflow(static_cast<std::int64_t>(whole) * 10000, decimals, &scaled))
+    throw EConvertError(ShortestText(value) + " is not a valid BCD value");
+  return scaled;
 }
 
 std::string NormalizeDecimalText(std::string_view text) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -173,10 +174,12 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
   // Values are converted first and stored together, so a conversion failure
   // leaves the store untouched. The views point into the engine's buffers,
   // which stay valid until the next step since every column is read once.
+  // Raw room on the stack: constructing 32 values per row only to overwrite
+  // them cost a tenth of the load.
   constexpr std::size_t kLocal = 32;
-  TFieldValue local[kLocal];
+  alignas(TFieldValue) unsigned char local[kLocal * sizeof(TFieldValue)];
   std::vector<TFieldValue> heap;
-  TFieldValue* values = local;
+  TFieldValue* values = reinterpret_cast<TFieldValue*>(local);
   if (fields.size() > kLocal) {
     heap.resize(fields.size());
     values = heap.data();
@@ -184,85 +187,87 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
   // FMTBcd texts, alive until the row is stored; reserved so that growing
   // never moves a text that a view already points into.
   std::vector<std::string> decimals;
-  if (std::any_of(fields.begin(), fields.end(), [](const TFieldDef& d) { return d.DataType == ftFMTBcd; }))
-    decimals.reserve(fields.size());
 
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const int c = static_cast<int>(i);
     const TFieldDef& def = fields[i];
-    TFieldValue& v = values[i];
-    v = TFieldValue{};
-    const int storage = api.column_type(stmt, c);
+    TFieldValue& v = *new (&values[i]) TFieldValue{};
+    // The value itself, then one call for its storage class and one to read
+    // it: the column calls would each look the column up and check the
+    // connection for a failed allocation again. The connection is opened
+    // without the engine's mutex, where the value may be read directly.
+    sqlite3_value* value = api.column_value(stmt, static_cast<int>(i));
+    const int storage = api.value_type(value);
     if (storage == SQLITE_NULL) continue;
     v.IsNull = false;
-    const auto bytes = [&](std::size_t limit) {
-      const auto* p = reinterpret_cast<const char*>(api.column_text(stmt, c));
-      const auto n = static_cast<std::size_t>(api.column_bytes(stmt, c));
-      return p == nullptr ? std::string_view() : std::string_view(p, std::min(n, limit));
+    // The engine hands back no text for an empty blob, or when converting
+    // the value to text runs out of memory.
+    const auto text = [&](bool wide, std::size_t limit) {
+      const void* p = wide ? api.value_text16(value) : api.value_text(value);
+      const auto n = static_cast<std::size_t>(wide ? api.value_bytes16(value) : api.value_bytes(value));
+      if (p == nullptr) {
+        if (n != 0) throw std::bad_alloc();
+        return std::string_view();
+      }
+      return std::string_view(static_cast<const char*>(p), std::min(n, limit));
     };
+    const auto size = static_cast<std::size_t>(std::max(def.Size, 0));
     switch (def.DataType) {
       case ftString:
       case ftFixedChar:
-        v.Bytes = bytes(static_cast<std::size_t>(std::max(def.Size, 0)));
+        v.Bytes = text(false, size);
         break;
       case ftMemo:
-        v.Bytes = bytes(SIZE_MAX);
+        v.Bytes = text(false, SIZE_MAX);
         break;
       case ftWideString:
       case ftFixedWideChar:
-      case ftWideMemo: {
-        const auto* p = static_cast<const char*>(api.column_text16(stmt, c));
-        auto n = static_cast<std::size_t>(api.column_bytes16(stmt, c));
-        if (def.DataType != ftWideMemo) n = std::min(n, 2 * static_cast<std::size_t>(std::max(def.Size, 0)));
-        v.Bytes = p == nullptr ? std::string_view() : std::string_view(p, n);
+        v.Bytes = text(true, 2 * size);
         break;
-      }
+      case ftWideMemo:
+        v.Bytes = text(true, SIZE_MAX);
+        break;
       case ftBlob:
       case ftBytes:
       case ftVarBytes: {
-        const auto* p = static_cast<const char*>(api.column_blob(stmt, c));
-        auto n = static_cast<std::size_t>(api.column_bytes(stmt, c));
-        if (def.DataType != ftBlob) n = std::min(n, static_cast<std::size_t>(std::max(def.Size, 0)));
+        const auto* p = static_cast<const char*>(api.value_blob(value));
+        auto n = static_cast<std::size_t>(api.value_bytes(value));
+        if (def.DataType != ftBlob) n = std::min(n, size);
         v.Bytes = p == nullptr ? std::string_view() : std::string_view(p, n);
         break;
       }
       case ftSmallint:
-        v.Int = static_cast<std::int16_t>(api.column_int(stmt, c));
-        break;
       case ftWord:
-        v.Int = static_cast<std::uint16_t>(api.column_int(stmt, c));
-        break;
       case ftInteger:
-        v.Int = api.column_int(stmt, c);
-        break;
       case ftLargeint:
-        v.Int = api.column_int64(stmt, c);
+        // The stored integer whole: a kind's nominal width only sizes its column.
+        v.Int = api.value_int64(value);
         break;
       case ftBoolean:
         // All 64 bits: a value whose low 32 bits are zero (2^32, -2^63) is still true.
-        v.Int = api.column_int64(stmt, c) != 0 ? 1 : 0;
+        v.Int = api.value_int64(value) != 0 ? 1 : 0;
         break;
       case ftFloat:
       case ftCurrency:
-        v.Float = api.column_double(stmt, c);
+        v.Float = api.value_double(value);
         break;
       case ftBCD:
-        v.Int = DoubleToBCD(api.column_double(stmt, c));
+        v.Int = DoubleToBCD(api.value_double(value));
         break;
       case ftFMTBcd:
-        decimals.push_back(NormalizeDecimalText(bytes(SIZE_MAX)));
+        if (decimals.capacity() == 0) decimals.reserve(fields.size());
+        decimals.push_back(NormalizeDecimalText(text(false, SIZE_MAX)));
         v.Bytes = decimals.back();
         break;
       case ftDate:
       case ftTime:
       case ftDateTime:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-          v.Float = NumberToDateTime(api.column_double(stmt, c));
+          v.Float = NumberToDateTime(api.value_double(value));
         } else {
-          const std::string_view text = bytes(SIZE_MAX);
-          v.Float = def.DataType == ftDate   ? TextToDate(text)
-                    : def.DataType == ftTime ? TextToTime(text, true)
-                                             : TextToDateTime(text);
+          const std::string_view t = text(false, SIZE_MAX);
+          v.Float = def.DataType == ftDate   ? TextToDate(t)
+                    : def.DataType == ftTime ? TextToTime(t, true)
+                                             : TextToDateTime(t);
         }
         break;
       case ftUnknown:

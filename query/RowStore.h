@@ -4,22 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string_view>
 #include <vector>
 
-// The fetched rows of one result, held compactly: every value takes one
-// 8-byte slot in its row (an integer, a double's bits, or a pointer into a
-// byte arena), NULLs are a bitmap, and variable-length values are copied into
-// chunks that never move, so views handed out stay valid until the store dies.
-// Rows are kept in blocks of a fixed row count: appending never copies earlier
-// rows.
+// The fetched rows of one result, held compactly: a number takes one 8-byte
+// slot in its row (an integer or a double's bits); the variable-length values
+// of a row are copied one after another into one piece of a byte arena, the
+// row keeping its address and a 2-byte length per value; NULLs are a bitmap.
+// Arena chunks never move, so views handed out stay valid until the store
+// dies. Rows are kept in blocks of a fixed row count: appending never copies
+// earlier rows. Blocks and chunks of some size are mapped from the system
+// directly, so that the memory goes back to it when the store dies instead of
+// staying with the allocator.
 class RowStore {
 public:
   // How a column's values are held; decided by its field kind.
-  enum class Rep : std::uint8_t { Int, Float, Bytes };
+  enum class Rep : std::uint8_t { Int, Float, Bytes, Utf16 };
   static Rep RepOf(TFieldType kind);
 
-  explicit RowStore(const std::vector<TFieldType>& kinds);
+  // `budget`: the bytes the store may hold, the rows' share of the bound
+  // views counted in (see AppendRow).
+  explicit RowStore(const std::vector<TFieldType>& kinds, std::size_t budget = SIZE_MAX);
   ~RowStore();
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
@@ -30,33 +35,48 @@ public:
   // Appends one row from `values` (ColumnCount() of them, in column order);
   // each value is read through the member its column's kind uses. Bytes are
   // copied. Throws EDatabaseError when the row count would leave the signed
-  // 32-bit range, appending nothing.
+  // 32-bit range, and EOutOfMemory with ResultTooLargeMessage when holding
+  // the row would pass the budget; nothing is appended then.
   void AppendRow(const TFieldValue* values);
 
   // The value of column `col` in row `row` (both 0-based and in range).
   TFieldValue Value(int row, int col) const;
 
   // Bytes allocated for rows, bitmaps and the arena (capacity, not payload).
-  std::size_t AllocatedBytes() const;
+  std::size_t AllocatedBytes() const { return FAllocated; }
+
+  // What a view bound to the result keeps per row besides the row itself
+  // (the grid's row header keeps 8 bytes a row); counted against the budget
+  // so that showing a result that fits cannot exhaust the memory.
+  static constexpr std::size_t kViewBytesPerRow = 16;
 
 private:
-  static constexpr int kRowsPerBlock = 256;
-  struct Block {
-    std::unique_ptr<std::uint64_t[]> slots;  // kRowsPerBlock * columns
-    std::unique_ptr<std::uint8_t[]> nulls;   // kRowsPerBlock * bitmap bytes
+  struct Region {
+    void* at;
+    std::size_t size;
   };
 
-  // Copies `size` bytes behind a 4-byte length prefix; returns the prefix.
-  const char* StoreBytes(const char* data, std::size_t size);
+  void* Allocate(std::size_t size);
+  char* StoreArea(std::size_t size);
+  std::size_t AreaSize(const TFieldValue* values) const;
+  std::size_t GrowthFor(std::size_t area) const;
+  // The parts of row `row`'s block.
+  char* BlockOf(int row) const { return FBlocks[static_cast<std::size_t>(row) >> FRowShift]; }
+  std::size_t InBlock(int row) const { return static_cast<std::size_t>(row) & ((std::size_t{1} << FRowShift) - 1); }
 
   std::vector<Rep> FReps;
+  std::vector<int> FSlot;  // per column: its index among the numbers or among the texts
+  std::size_t FNumbers = 0, FTexts = 0;
   std::size_t FNullBytes;  // bitmap bytes per row
+  int FRowShift;           // log2 of the rows per block
+  // Offsets of a block's parts: numbers, row text addresses, lengths, bitmaps.
+  std::size_t FAddressAt = 0, FLengthAt = 0, FNullAt = 0, FBlockBytes = 0;
   int FRowCount = 0;
-  std::vector<Block> FBlocks;
-
-  std::vector<std::unique_ptr<char[]>> FChunks;
+  std::vector<char*> FBlocks;
+  std::vector<Region> FRegions;  // every allocation, freed at the end
   std::size_t FAllocated = 0;
-  char* FFree = nullptr;        // next free byte of the current chunk
-  std::size_t FFreeLeft = 0;    // bytes left in it
+  std::size_t FBudget;
+  char* FFree = nullptr;      // next free byte of the current chunk
+  std::size_t FFreeLeft = 0;  // bytes left in it
   std::size_t FNextChunk = 4096;
 };

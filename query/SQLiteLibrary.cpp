@@ -25,7 +25,7 @@ bool Resolve(void* handle, const char* symbol, F& slot) {
 }
 
 bool ResolveAll(void* h, SQLiteApi& a) {
-  return Resolve(h, "sqlite3_open", a.open) && Resolve(h, "sqlite3_close", a.close) &&
+  return Resolve(h, "sqlite3_open", a.open) && Resolve(h, "sqlite3_open_v2", a.open_v2) && Resolve(h, "sqlite3_close", a.close) &&
          Resolve(h, "sqlite3_exec", a.exec) && Resolve(h, "sqlite3_free", a.free) &&
          Resolve(h, "sqlite3_errmsg", a.errmsg) && Resolve(h, "sqlite3_prepare", a.prepare) &&
          Resolve(h, "sqlite3_step", a.step) && Resolve(h, "sqlite3_reset", a.reset) &&
@@ -42,6 +42,11 @@ bool ResolveAll(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_column_int64", a.column_int64) &&
          Resolve(h, "sqlite3_column_double", a.column_double) &&
          Resolve(h, "sqlite3_column_blob", a.column_blob) &&
+         Resolve(h, "sqlite3_column_value", a.column_value) && Resolve(h, "sqlite3_value_type", a.value_type) &&
+         Resolve(h, "sqlite3_value_text", a.value_text) && Resolve(h, "sqlite3_value_text16", a.value_text16) &&
+         Resolve(h, "sqlite3_value_bytes", a.value_bytes) && Resolve(h, "sqlite3_value_bytes16", a.value_bytes16) &&
+         Resolve(h, "sqlite3_value_int64", a.value_int64) && Resolve(h, "sqlite3_value_double", a.value_double) &&
+         Resolve(h, "sqlite3_value_blob", a.value_blob) &&
          Resolve(h, "sqlite3_bind_null", a.bind_null) &&
          Resolve(h, "sqlite3_bind_parameter_count", a.bind_parameter_count) &&
          Resolve(h, "sqlite3_db_config", a.db_config) && Resolve(h, "sqlite3_set_authorizer", a.set_authorizer) &&

@@ -5,11 +5,13 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // The engine's entry points, resolved at run time. Only the functions the
 // program uses are listed; signatures mirror <sqlite3.h>.
 struct SQLiteApi {
   int (*open)(const char*, sqlite3**) = nullptr;
+  int (*open_v2)(const char*, sqlite3**, int, const char*) = nullptr;
   int (*close)(sqlite3*) = nullptr;
   int (*exec)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**) = nullptr;
   void (*free)(void*) = nullptr;
@@ -31,6 +33,15 @@ struct SQLiteApi {
   std::int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
   double (*column_double)(sqlite3_stmt*, int) = nullptr;
   const void* (*column_blob)(sqlite3_stmt*, int) = nullptr;
+  sqlite3_value* (*column_value)(sqlite3_stmt*, int) = nullptr;
+  int (*value_type)(sqlite3_value*) = nullptr;
+  const unsigned char* (*value_text)(sqlite3_value*) = nullptr;
+  const void* (*value_text16)(sqlite3_value*) = nullptr;
+  int (*value_bytes)(sqlite3_value*) = nullptr;
+  int (*value_bytes16)(sqlite3_value*) = nullptr;
+  std::int64_t (*value_int64)(sqlite3_value*) = nullptr;
+  double (*value_double)(sqlite3_value*) = nullptr;
+  const void* (*value_blob)(sqlite3_value*) = nullptr;
   int (*bind_null)(sqlite3_stmt*, int) = nullptr;
   int (*bind_parameter_count)(sqlite3_stmt*) = nullptr;
   // The guard around the user's statements and the cancellation of a run.

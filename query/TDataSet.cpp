@@ -1,11 +1,14 @@
 #include "TDataSet.h"
 
 #include "AsciiCase.h"
+#include "Exception.h"
+#include "MemoryBudget.h"
 #include "RowStore.h"
 #include "TDataSource.h"
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 TDataSet::TDataSet() = default;
 
@@ -62,12 +65,17 @@ void TDataSet::Open() {
 
 void TDataSet::Close() noexcept {
   const bool wasActive = Active();
+  const bool large = FLargeDropped || (FRows && FRows->AllocatedBytes() >= kReturnFreeMemoryFrom);
   InternalClose();
   DropResult();
   if (wasActive) {
     if (FDisableCount > 0) FLayoutChangedWhileDisabled = true;
     NotifyActiveChanged();
   }
+  // Only now have the bound controls let go of what they kept per row (the
+  // grid's row header): the allocator may give its free pages back.
+  if (large) ReturnFreeMemory();
+  FLargeDropped = false;
 }
 
 TField* TDataSet::FindField(const std::string& name) const {
@@ -90,7 +98,7 @@ void TDataSet::SetFieldDefs(std::vector<TFieldDef> defs) {
     kinds.push_back(defs[i].DataType);
     FFields.push_back(std::make_unique<TField>(*this, static_cast<int>(i), std::move(defs[i])));
   }
-  FRows = std::make_unique<RowStore>(kinds);
+  FRows = std::make_unique<RowStore>(kinds, MemoryBudget());
   if (FDisableCount > 0) FLayoutChangedWhileDisabled = true;
 }
 
@@ -103,6 +111,14 @@ void TDataSet::FetchPacket(bool& gotRow) {
     bool more;
     try {
       more = InternalFetch(*FRows);
+    } catch (const EOutOfMemory&) {
+      FFetchFailure = std::current_exception();
+      ReleaseRows();
+      throw;
+    } catch (const std::bad_alloc&) {
+      FFetchFailure = std::make_exception_ptr(EOutOfMemory(ResultTooLargeMessage(RecordCount())));
+      ReleaseRows();
+      std::rethrow_exception(FFetchFailure);
     } catch (...) {
       FFetchFailure = std::current_exception();
       throw;
@@ -113,6 +129,22 @@ void TDataSet::FetchPacket(bool& gotRow) {
     }
     gotRow = true;
   }
+}
+
+void TDataSet::ReleaseRows() noexcept {
+  // Rows that did not all fit are not kept for show: whatever else runs next
+  // (the grid, the dialog) needs the memory.
+  if (FRows && FRows->AllocatedBytes() >= kReturnFreeMemoryFrom) FLargeDropped = true;
+  FRows.reset();
+  try {
+    std::vector<TFieldType> kinds;
+    for (const auto& f : FFields) kinds.push_back(f->DataType());
+    FRows = std::make_unique<RowStore>(kinds, 0);
+  } catch (...) {
+    // Without a store the data set reads as having no rows, which it has.
+  }
+  FCurrent = -1;
+  FBof = FEof = true;
 }
 
 void TDataSet::FetchUpTo(long long rowCount) {

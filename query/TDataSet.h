@@ -53,7 +53,9 @@ public:
   // A fetch failure (here or in any move) ends the fetching for good: the
   // statement cannot go on where it failed (stepping a reset statement would
   // start it over), so every later fetch raises the same error again without
-  // calling InternalFetch, and AllFetched() stays false.
+  // calling InternalFetch, and AllFetched() stays false. A failure for want of
+  // memory (EOutOfMemory, or std::bad_alloc, which becomes one) releases every
+  // row held: the data set stays open with its fields and no rows.
   void Open();
   // Calls InternalClose (also when closed: it releases what a failed opening
   // left), drops fields and rows, and notifies ActiveChanged when it was open.
@@ -133,6 +135,7 @@ protected:
 private:
   void FetchUpTo(long long rowCount);
   void FetchPacket(bool& gotRow);
+  void ReleaseRows() noexcept;
   void DropResult() noexcept;
   template <typename Call>
   void ForEachSource(Call call);
@@ -151,6 +154,7 @@ private:
   bool FEof = true;
   bool FAllFetched = false;
   std::exception_ptr FFetchFailure;
+  bool FLargeDropped = false;  // a large store was released before Close
   std::vector<TDataSource*> FSources;
 
   int FDisableCount = 0;

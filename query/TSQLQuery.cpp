@@ -1,8 +1,10 @@
 #include "TSQLQuery.h"
 
 #include "Exception.h"
+#include "MemoryBudget.h"
 #include "ParamMarkers.h"
 #include "ResultLoader.h"
+#include "RowStore.h"
 #include "SingleTableRule.h"
 #include "TSQLTransaction.h"
 #include "TSQLite3Connection.h"
@@ -157,7 +159,7 @@ void TSQLQuery::InternalOpen() {
       else if (rc == SQLITE_DONE)
         FFetchDone = true;
       else
-        FailStep();
+        FailStep(0);
     }
     // A text of comments only compiles to no statement: no result columns either.
     if (stmt == nullptr || api.column_count(stmt) == 0)
@@ -181,6 +183,7 @@ void TSQLQuery::Prepare(const std::string& text) {
   if (rc != SQLITE_OK) {
     if (stmt != nullptr) api.finalize(stmt);
     FDatabase->RethrowObserverFailure();
+    if (rc == SQLITE_NOMEM) throw EOutOfMemory(ResultTooLargeMessage(0));
     throw EDatabaseError(api.errmsg(FDatabase->Handle()));
   }
   FStatement = SQLiteStatementPtr(stmt, SQLiteStatementFinalizer{api.finalize});
@@ -199,12 +202,14 @@ void TSQLQuery::LookUpKeys(const std::string& table) {
   for (auto& column : key.Columns) FPrimaryKey.push_back(std::move(column.second));
 }
 
-void TSQLQuery::FailStep() {
+void TSQLQuery::FailStep(int rowsRead) {
   // The legacy interface reports only a generic error from the step; the
   // reset puts the real one (constraint, lock, ...) into the handle.
   const SQLiteApi& api = FDatabase->Api();
-  api.reset(FStatement.get());
+  const int rc = api.reset(FStatement.get());
   FDatabase->RethrowObserverFailure();
+  // The engine out of memory is the same failure as the rows being too many.
+  if (rc == SQLITE_NOMEM) throw EOutOfMemory(ResultTooLargeMessage(rowsRead));
   throw EDatabaseError(api.errmsg(FDatabase->Handle()));
 }
 
@@ -222,7 +227,7 @@ bool TSQLQuery::InternalFetch(RowStore& store) {
     if (rc != SQLITE_ROW) {
       // Stepping on after a reset would start the statement over.
       FFetchDone = true;
-      FailStep();
+      FailStep(store.RowCount());
     }
     FRowPending = true;
   }

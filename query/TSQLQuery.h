@@ -83,7 +83,7 @@ protected:
 private:
   void Prepare(const std::string& text);
   void LookUpKeys(const std::string& table);
-  [[noreturn]] void FailStep();
+  [[noreturn]] void FailStep(int rowsRead);
 
   TSQLite3Connection* FDatabase = nullptr;
   TSQLTransaction* FTransaction = nullptr;

@@ -74,7 +74,10 @@ void TSQLite3Connection::Connect() {
 
   const SQLiteApi& api = SQLiteLibrary::Acquire(FLibraryName);  // throws EInOutError, nothing counted
   sqlite3* handle = nullptr;
-  const int rc = api.open(FDatabaseName.c_str(), &handle);
+  // Everything runs on the one user-interface thread: the engine's per-call
+  // mutex on the connection would only cost time on every value read.
+  const int rc = api.open_v2(FDatabaseName.c_str(), &handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     // The engine hands back a handle even when it fails (unless it ran out of
     // memory); it carries the message and must still be closed.

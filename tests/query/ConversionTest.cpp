@@ -32,7 +32,7 @@ TEST(EncodeDate, RealGregorianCalendar) {
 }
 
 struct TextCase {
-  const char* text;
+  std::string text;
   std::optional<double> value;  // none: EConvertError with `message`
   const char* message;
 };
@@ -57,7 +57,10 @@ TEST(TextToDate, PartsBlankAndErrors) {
       {"2015-03-07", 42070.0, ""},
       {"2015-3-7", 42070.0, ""},
       {"2015-03-07 anything", 42070.0, ""},  // the day ends at the first blank
-      {"2015-03-07T10:00", 0.0, ""},         // so "07T10:00" is no integer
+      {"2015-03-07T10:00", 42070.0, ""},     // the engine's shape: the date of a date and time
+      {"2015-03-07T", 42070.0, ""},
+      {"2015-03-07 10:15:30.5  ", 42070.0, ""},
+      {"10:15", 0.0, ""},                    // a time alone has no date
       {"2015-03", 0.0, ""},
       {"2015-03-07-01", 0.0, ""},
       {"-2015-03-07", 0.0, ""},
@@ -85,22 +88,33 @@ double Duration(std::string_view s) { return TextToTime(s, true); }
 TEST(TextToTime, PartsMillisecondsAndErrors) {
   const TextCase ofDay[] = {
       {"10:15:20", Ms(36920000), ""},
-      {"10:15:20.5", Ms(36920005), ""},  // ".5" is 5 milliseconds
+      {"10:15:20.5", Ms(36920500), ""},  // the engine's shape: a fraction of a second
+      {"10:15:20.05", Ms(36920050), ""},
       {"10:15:20.050", Ms(36920050), ""},
+      {"10:15:20.0004", Ms(36920000), ""},
+      {"10:15:20.0005", Ms(36920001), ""},
+      {"10:15:20." + std::string(500, '9'), Ms(36921000), ""},
+      {"1:2:3.5", Ms(3723005), ""},      // no engine shape: ".5" is 5 milliseconds
       {"0:0:0", 0.0, ""},
       {"23:59:59.999", Ms(86399999), ""},
-      {"10:15", 0.0, ""},  // no seconds: the time counts as 0
+      {"10:15", Ms(36900000), ""},
+      {"2015-03-07 10:15", Ms(36900000), ""},
+      {"2015-03-07", 0.0, ""},
+      {"1:15", 0.0, ""},  // no engine shape, no seconds: the time counts as 0
       {"10:15:", 0.0, ""},
       {"10:15:20.", 0.0, ""},
       {"10:15:20.5x", 0.0, ""},
-      {"10:15:20 ", 0.0, ""},
+      {"10:15:20 \t", Ms(36920000), ""},
+      {" 10:15:20", 0.0, ""},
       {"a:b:c", 0.0, ""},
       {"10:15:20:30", 0.0, ""},
       {"10:99999999999:0", 0.0, ""},
       {"24:00:00", {}, "24:0:0.0 is not a valid time specification"},
       {"10:60:00", {}, "10:60:0.0 is not a valid time specification"},
       {"10:00:60", {}, "10:0:60.0 is not a valid time specification"},
-      {"10:00:00.1000", {}, "10:0:0.1000 is not a valid time specification"},
+      {"10:00:00.1000", Ms(36000100), ""},
+      {"1:00:00.1000", {}, "1:0:0.1000 is not a valid time specification"},
+      {"24:00:00.5", {}, "24:0:0.500 is not a valid time specification"},
       {"25:61:61.9999", {}, "25:61:61.9999 is not a valid time specification"},
   };
   for (const TextCase& c : ofDay) CheckText(TimeOfDay, c);
@@ -115,17 +129,23 @@ TEST(TextToTime, PartsMillisecondsAndErrors) {
 TEST(TextToDateTime, DateFirstBlankTime) {
   const TextCase cases[] = {
       {"2015-03-07 12:00:00", 42070.5, ""},
-      {"2015-03-07 10:15", 42070.0, ""},  // no seconds: the date stays, the time is 0
+      {"2015-03-07 10:15", 42070.0 + Ms(36900000), ""},
+      {"2015-03-07T10:15:30", 42070.0 + Ms(36930000), ""},
+      {"2015-03-07 10:15:30Z", 42070.0, ""},  // a time zone is no shape read here: the old rule
       {"2015-03-07", 42070.0, ""},
-      {"2015-03-07  12:00:00", 42070.0, ""},  // the time starts after the first blank
+      {"2015-03-07  12:00:00", 42070.5, ""},
+      {"2015-03-07 12:00:00x", 42070.0, ""},  // no engine shape: the time starts after the first blank
       {"12:00:00", 0.5, ""},
-      {"12:00", 0.0, ""},
+      {"12:00", 0.5, ""},
+      {"1899-12-29 06:00", -1.25, ""},
+      {"2015-03-07 23:59:59.9999", 42071.0, ""},
       {"1899-12-29 06:00:00", -1.25, ""},  // before day 0 the time still runs forward
       {"1899-12-29 00:00:00", -1.0, ""},
       {"abc", 0.0, ""},
       {"", 0.0, ""},
       {"2015-02-30 25:61:61.9999", {}, "2015-2-30 is not a valid date specification"},
       {"2015-03-07 25:61:61.9999", {}, "25:61:61.9999 is not a valid time specification"},
+      {"2015-03-07 24:00", {}, "24:0:0.0 is not a valid time specification"},
       {"0-0-0 10:00:00", {}, "0-0-0 is not a valid date specification"},
       {"25:00:00", {}, "25:0:0.0 is not a valid time specification"},
   };
@@ -147,7 +167,8 @@ TEST(DecodeDateTime, RoundTripsAndRejectsTheUnshowable) {
     const char* text;
     TDecodedDateTime expected;
   } cases[] = {
-      {"2015-03-07 10:15:20.5", {2015, 3, 7, 10, 15, 20, 5}},
+      {"2015-03-07 10:15:20.5", {2015, 3, 7, 10, 15, 20, 500}},
+      {"2015-03-07 10:15:20.005", {2015, 3, 7, 10, 15, 20, 5}},
       {"1899-12-29 06:00:00", {1899, 12, 29, 6, 0, 0, 0}},
       {"0001-01-01 00:00:00", {1, 1, 1, 0, 0, 0, 0}},
       {"9999-12-31 23:59:59.999", {9999, 12, 31, 23, 59, 59, 999}},
@@ -175,7 +196,8 @@ TEST(DoubleToBCD, FourDecimalsAndRange) {
   EXPECT_EQ(DoubleToBCD(12.345), 123450);
   EXPECT_EQ(DoubleToBCD(-0.00005), -1);
   EXPECT_EQ(DoubleToBCD(0.00004), 0);
-  EXPECT_EQ(DoubleToBCD(-922337203685477.0), -9223372036854769664);
+  EXPECT_EQ(DoubleToBCD(-922337203685477.0), -9223372036854770000);  // exact, not rounded to a double
+  EXPECT_EQ(DoubleToBCD(922337203685477.5), 9223372036854775000);
   const struct {
     double value;
     const char* message;
@@ -184,6 +206,7 @@ TEST(DoubleToBCD, FourDecimalsAndRange) {
       {std::numeric_limits<double>::infinity(), "inf is not a valid BCD value"},
       {-std::numeric_limits<double>::infinity(), "-inf is not a valid BCD value"},
       {922337203685478.0, "922337203685478 is not a valid BCD value"},
+      {-922337203685477.625, "-922337203685477.6 is not a valid BCD value"},  // was clamped to -2^63
       {-1e300, "-1e+300 is not a valid BCD value"},
   };
   for (const auto& b : bad) {

@@ -81,15 +81,20 @@ const std::int64_t kMinI = std::numeric_limits<std::int64_t>::min();
 INSTANTIATE_TEST_SUITE_P(
     Integers, LoadByKind,
     testing::Values(
-        LoadCase{"INTEGER", "4294967297", ftInteger, std::int64_t{1}},  // the low 32 bits
-        LoadCase{"INTEGER", "2147483648", ftInteger, std::int64_t{-2147483648LL}},
-        LoadCase{"INTEGER", kMax, ftInteger, std::int64_t{-1}}, LoadCase{"INTEGER", kMin, ftInteger, std::int64_t{0}},
+        // The stored integer whole, whatever the kind's nominal width.
+        LoadCase{"INTEGER", "4294967301", ftInteger, std::int64_t{4294967301LL}},
+        LoadCase{"INTEGER", "2147483647", ftInteger, std::int64_t{2147483647}},
+        LoadCase{"INTEGER", "2147483648", ftInteger, std::int64_t{2147483648LL}},
+        LoadCase{"INTEGER", "-2147483649", ftInteger, std::int64_t{-2147483649LL}},
+        LoadCase{"INTEGER", kMax, ftInteger, kMaxI}, LoadCase{"INTEGER", kMin, ftInteger, kMinI},
         LoadCase{"INTEGER", "'12abc'", ftInteger, std::int64_t{12}},
-        LoadCase{"SMALLINT", "70000", ftSmallint, std::int64_t{4464}},
-        LoadCase{"SMALLINT", "-32769", ftSmallint, std::int64_t{32767}},
-        LoadCase{"SMALLINT", kMax, ftSmallint, std::int64_t{-1}}, LoadCase{"TINYINT", kMin, ftSmallint, std::int64_t{0}},
-        LoadCase{"WORD", "-1", ftWord, std::int64_t{65535}}, LoadCase{"WORD", "70000", ftWord, std::int64_t{4464}},
-        LoadCase{"WORD", kMax, ftWord, std::int64_t{65535}},
+        LoadCase{"INTEGER", "2.9", ftInteger, std::int64_t{2}},
+        LoadCase{"SMALLINT", "32767", ftSmallint, std::int64_t{32767}},
+        LoadCase{"SMALLINT", "40000", ftSmallint, std::int64_t{40000}},
+        LoadCase{"SMALLINT", "-32769", ftSmallint, std::int64_t{-32769}},
+        LoadCase{"SMALLINT", kMax, ftSmallint, kMaxI}, LoadCase{"TINYINT", kMin, ftSmallint, kMinI},
+        LoadCase{"WORD", "65535", ftWord, std::int64_t{65535}}, LoadCase{"WORD", "-5", ftWord, std::int64_t{-5}},
+        LoadCase{"WORD", "70000", ftWord, std::int64_t{70000}}, LoadCase{"WORD", kMax, ftWord, kMaxI},
         LoadCase{"BIGINT", kMax, ftLargeint, kMaxI}, LoadCase{"BIGINT", kMin, ftLargeint, kMinI},
         LoadCase{"BIGINT", "-2.9", ftLargeint, std::int64_t{-2}},  // the fraction is lost
         LoadCase{"BIGINT", "1e300", ftLargeint, kMaxI},            // the engine saturates
@@ -97,18 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"BOOLEAN", "0", ftBoolean, std::int64_t{0}}, LoadCase{"BOOLEAN", "-7", ftBoolean, std::int64_t{1}},
         LoadCase{"BOOLEAN", "4294967296", ftBoolean, std::int64_t{1}},
         LoadCase{"BOOLEAN", kMin, ftBoolean, std::int64_t{1}}, LoadCase{"BOOLEAN", "'true'", ftBoolean, std::int64_t{0}},
-        LoadCase{"INTEGER", "NULL", ftInteger, Null{}}, LoadCase{"BOOLEAN", "NULL", ftBoolean, Null{}}));
+        LoadCase{"INTEGER", "NULL", ftInteger, Null{}}, LoadCase{"BOOLEAN", "NULL", ftBoolean, Null{}},
+        LoadCase{"INTEGER", "0", ftInteger, std::int64_t{0}}, LoadCase{"INTEGER", "'abc'", ftInteger, std::int64_t{0}},
+        LoadCase{"INTEGER", "x''", ftInteger, std::int64_t{0}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, LoadByKind,
     testing::Values(
         LoadCase{"REAL", "2.5", ftFloat, 2.5}, LoadCase{"REAL", "9e999", ftFloat, kInf},
+        LoadCase{"REAL", "0.0", ftFloat, 0.0}, LoadCase{"REAL", "-0.0", ftFloat, 0.0},
+        LoadCase{"REAL", "'x'", ftFloat, 0.0}, LoadCase{"MONEY", "NULL", ftCurrency, Null{}},
         LoadCase{"DOUBLE", "-9e999", ftFloat, -kInf}, LoadCase{"REAL", "9e999 - 9e999", ftFloat, Null{}},  // NaN: the engine stores NULL
         LoadCase{"MONEY", "12.34", ftCurrency, 12.34},
         LoadCase{"NUMERIC(10,2)", "12.345", ftBCD, std::int64_t{123450}},
         LoadCase{"NUMERIC(10,2)", "-0.00005", ftBCD, std::int64_t{-1}},  // four decimals, half away from zero
         LoadCase{"NUMERIC(10,2)", "'x'", ftBCD, std::int64_t{0}},
         LoadCase{"NUMERIC(10,2)", "900000000000000", ftBCD, std::int64_t{9000000000000000000LL}},
+        // The bound of the type, ±922337203685477.5807; doubles step by 0.125 there.
+        LoadCase{"NUMERIC(10,2)", "922337203685477.5", ftBCD, std::int64_t{9223372036854775000LL}},
+        LoadCase{"NUMERIC(10,2)", "-922337203685477.5", ftBCD, std::int64_t{-9223372036854775000LL}},
+        // Stored as -922337203685477.625: beyond the bound, not clamped to it.
+        LoadCase{"NUMERIC(10,2)", "-922337203685477.58", ftBCD, Error{"-922337203685477.6 is not a valid BCD value"}},
+        LoadCase{"NUMERIC(10,2)", "922337203685477.58", ftBCD, Error{"922337203685477.6 is not a valid BCD value"}},
         LoadCase{"NUMERIC(10,2)", "922337203685478", ftBCD, Error{"922337203685478 is not a valid BCD value"}},
         LoadCase{"NUMERIC(10,2)", "-1e300", ftBCD, Error{"-1e+300 is not a valid BCD value"}},
         LoadCase{"NUMERIC(10,2)", "9e999", ftBCD, Error{"inf is not a valid BCD value"}},
@@ -136,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"VARCHAR(9)", "CAST(x'610062ff' AS TEXT)", ftString, std::string("a\0b\xFF", 4)},
         LoadCase{"CHAR(3)", "2.5", ftFixedChar, std::string("2.5")},
         LoadCase{"VARCHAR", "''", ftString, std::string()},
+        LoadCase{"VARCHAR", "x''", ftString, std::string()},  // an empty blob: no text pointer, still no NULL
+        LoadCase{"TEXT", "x''", ftMemo, std::string()},
+        LoadCase{"NVARCHAR(4)", "x''", ftWideString, std::string()},
+        LoadCase{"VARCHAR", "0", ftString, std::string("0")},
         LoadCase{"VARCHAR", "printf('%300d', 1)", ftString, std::string(254, ' ') + ' '},  // 255 bytes kept
         LoadCase{"TEXT", "printf('%100000d', 1)", ftMemo, std::string(99999, ' ') + '1'},
         LoadCase{"TEXT", "CAST(x'00c3' AS TEXT)", ftMemo, std::string("\0\xC3", 2)},
@@ -176,16 +195,30 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"DATE", "'2015-03'", ftDate, 0.0}, LoadCase{"DATE", "'heute'", ftDate, 0.0},
         LoadCase{"DATE", "x'ff00'", ftDate, 0.0},
         LoadCase{"DATETIME", "'2015-03-07 12:00:00'", ftDateTime, 42070.5},
-        LoadCase{"DATETIME", "'2015-03-07 10:15'", ftDateTime, 42070.0},  // no seconds: 00:00
+        // The engine's own shapes: without seconds, with "T", with a fraction of a second.
+        LoadCase{"DATETIME", "'2015-03-07 10:15'", ftDateTime, 42070.0 + 10.25 / 24},
+        LoadCase{"DATETIME", "'2015-03-07T10:15:30'", ftDateTime, 42070.0 + (36930.0 / 86400)},
+        LoadCase{"DATETIME", "'2015-03-07T10:15'", ftDateTime, 42070.0 + 10.25 / 24},
+        LoadCase{"DATETIME", "'2015-03-07 12:00:00.5'", ftDateTime, 42070.5 + 500 / 86400000.0},
         LoadCase{"DATETIME", "'2015-03-07'", ftDateTime, 42070.0},
         LoadCase{"DATETIME", "'06:00:00'", ftDateTime, 0.25},
+        LoadCase{"DATETIME", "'06:00'", ftDateTime, 0.25},
+        LoadCase{"DATE", "'2015-03-07T10:15:30'", ftDate, 42070.0},
+        LoadCase{"DATE", "'2015-03-07 10:15'", ftDate, 42070.0},
+        LoadCase{"TIME", "'10:15'", ftTime, 10.25 / 24},
+        LoadCase{"TIME", "'2015-03-07 10:15'", ftTime, 10.25 / 24},
+        LoadCase{"TIME", "'10:15:20.05'", ftTime, (36920000.0 + 50) / 86400000},
+        LoadCase{"TIME", "'10:15:20.123456'", ftTime, (36920000.0 + 123) / 86400000},
+        LoadCase{"TIME", "'10:15:20.9996'", ftTime, 36921000.0 / 86400000},  // rounds up into the next second
+        LoadCase{"TIME", "'1:2:3.5'", ftTime, (3723000.0 + 5) / 86400000},  // no engine shape: the old rule
         LoadCase{"DATETIME", "'2015-02-30 25:61:61.9999'", ftDateTime,
                  Error{"2015-2-30 is not a valid date specification"}},
         LoadCase{"DATETIME", "'2015-03-07 24:00:00'", ftDateTime, Error{"24:0:0.0 is not a valid time specification"}},
         LoadCase{"TIMESTAMP", "'1899-12-29 06:00:00'", ftDateTime, -1.25},
-        LoadCase{"TIME", "'10:15:20.5'", ftTime, (36920000.0 + 5) / 86400000},
+        LoadCase{"TIME", "'10:15:20.5'", ftTime, (36920000.0 + 500) / 86400000},
         LoadCase{"TIME", "'25:30:00'", ftTime, 25.5 / 24},
-        LoadCase{"TIME", "'10:15'", ftTime, 0.0},
+        LoadCase{"TIME", "'24:00:00'", ftTime, 1.0},
+        LoadCase{"TIME", "'10h15'", ftTime, 0.0},
         LoadCase{"TIME", "'10:60:00'", ftTime, Error{"10:60:0.0 is not a valid time specification"}},
         LoadCase{"TIME", "'1:2:3.1000'", ftTime, Error{"1:2:3.1000 is not a valid time specification"}},
         LoadCase{"TIME", "0.75", ftTime, 0.75}, LoadCase{"TIME", "NULL", ftTime, Null{}}));
@@ -198,14 +231,15 @@ TEST(LoadEdgeCases, ColumnsOfOneTable) {
   q.SetSQL("SELECT big, big + 0, num, r, v, d, dt, name, name FROM t");
   q.Open();
   ASSERT_EQ(q.FieldCount(), 9);
-  EXPECT_EQ(q.Fields(0).Value().Int, 705032704);  // 5000000000 mod 2^32
+  EXPECT_EQ(q.Fields(0).DataType(), ftInteger);
+  EXPECT_EQ(q.Fields(0).Value().Int, 5000000000);
   EXPECT_EQ(q.Fields(1).DataType(), ftLargeint);
   EXPECT_EQ(q.Fields(1).Value().Int, 5000000000);
   EXPECT_EQ(q.Fields(2).Value().Int, 2);
   EXPECT_DOUBLE_EQ(q.Fields(3).Value().Float, 2.5);
   EXPECT_EQ(q.Fields(4).Value().Bytes, "Missi");
   EXPECT_DOUBLE_EQ(q.Fields(5).Value().Float, 42070.0);
-  EXPECT_DOUBLE_EQ(q.Fields(6).Value().Float, 42070.0);
+  EXPECT_DOUBLE_EQ(q.Fields(6).Value().Float, 42070.0 + 10.25 / 24);  // without seconds, the time kept
   EXPECT_EQ(q.Fields(7).FieldName(), "name");
   EXPECT_EQ(q.Fields(8).FieldName(), "name_1");
 }

@@ -1,0 +1,329 @@
+// One table of what a run costs, from the engine's own limit up to the
+// window: for each size of a table of 7 mixed columns,
+//   step only     prepare + step to the end, no value read (the engine's limit)
+//   copy floor    a plain C loop stepping and copying every value (malloc per text)
+//   query + count TSQLQuery opened and counted as CountRecords does it
+//   window run    TForm1's btnSQLQueryClick, offscreen, then "Abfrage löschen"
+//   failed run    the same run failing late at a lowered memory bound
+// each with its median time and its median ratio to step only and to the
+// floor over rounds of all of them (at least five), the resident growth it holds per payload byte (8 bytes per number,
+// the bytes of each text), and the resident size before, after and after
+// clearing (MiB, of the first run).
+//
+//   query_bench [--big | rows]   (--big adds 10,000,000 rows; a number runs that size only)
+
+#include "Dialogs.h"
+#include "MemoryBudget.h"
+#include "SQLiteLibrary.h"
+#include "TSQLQuery.h"
+#include "TSQLTransaction.h"
+#include "TSQLite3Connection.h"
+#include "fMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Figures {
+  double seconds = 0;
+  double before = 0, after = 0, cleared = 0;  // MiB
+};
+
+// One measured run: `run` does the work and leaves it held, `clear` lets go.
+Figures Measure(const std::function<void()>& run, const std::function<void()>& clear) {
+  Figures f;
+  f.before = ResidentMiB();
+  const double t0 = Now();
+  run();
+  f.seconds = Now() - t0;
+  f.after = ResidentMiB();
+  clear();
+  f.cleared = ResidentMiB();
+  return f;
+}
+
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+const char* kSelect = "SELECT * FROM t";
+
+// The limit and the floor open the file as the program does, without the
+// engine's per-call mutex, so that the ratios compare like with like.
+sqlite3* OpenAsTheProgram() {
+  using OpenV2 = int (*)(const char*, sqlite3**, int, const char*);
+  static const auto open = reinterpret_cast<OpenV2>(
+      dlsym(dlopen(kSQLiteDefaultLibraryName, RTLD_NOW | RTLD_NOLOAD), "sqlite3_open_v2"));
+  sqlite3* db = nullptr;
+  if (open == nullptr || open("welt.sdb", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    std::exit(1);
+  return db;
+}
+
+void Check(int rc, sqlite3* db, const SQLiteApi& api) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "engine: %s\n", api.errmsg(db));
+    std::exit(1);
+  }
+}
+
+// welt.sdb in the current folder with `rows` rows; returns the payload in bytes.
+double MakeTable(const SQLiteApi& api, long rows) {
+  std::remove("welt.sdb");
+  sqlite3* db = nullptr;
+  Check(api.open("welt.sdb", &db), db, api);
+  const std::string fill =
+      "CREATE TABLE t(id INTEGER, name VARCHAR(40), price REAL, born DATE, note TEXT, flag BOOLEAN, code VARCHAR(3));"
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") "
+      "INSERT INTO t SELECT x, 'Name ' || x, x * 0.25, date('1950-01-01', '+' || (x % 20000) || ' days'), "
+      "CASE WHEN x % 4 = 0 THEN NULL ELSE substr('Lorem ipsum dolor sit amet, consectetur adipiscing elit', 1, 20 + x % 37) END, "
+      "x & 1, 'DE' FROM c;";
+  Check(api.exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
+  double payload = 0;
+  const auto sum = [](void* p, int, char** v, char**) {
+    *static_cast<double*>(p) = std::atof(v[0]);
+    return 0;
+  };
+  // Four numbers of 8 bytes (id, price, the date held as a day count, flag) and the texts' bytes.
+  Check(api.exec(db,
+                 "SELECT 32.0 * count(*) + total(length(CAST(name AS BLOB))) + total(length(CAST(note AS BLOB))) "
+                 "+ total(length(CAST(code AS BLOB))) FROM t",
+                 sum, &payload, nullptr),
+        db, api);
+  api.close(db);
+  return payload;
+}
+
+Figures StepOnly(const SQLiteApi& api) {
+  sqlite3* db = OpenAsTheProgram();
+  Figures f = Measure(
+      [&] {
+        sqlite3_stmt* s = nullptr;
+        Check(api.prepare(db, kSelect, -1, &s, nullptr), db, api);
+        while (api.step(s) == SQLITE_ROW) {
+        }
+        api.finalize(s);
+      },
+      [] {});
+  api.close(db);
+  return f;
+}
+
+// The floor: every value read once with the call its storage class needs and
+// copied, texts each into a block of its own, as a plain C program would.
+Figures CopyFloor(const SQLiteApi& api) {
+  sqlite3* db = OpenAsTheProgram();
+  struct Cell {
+    int type;
+    union {
+      long long i;
+      double d;
+      char* p;
+    };
+  };
+  std::vector<Cell*> rows;
+  Figures f = Measure(
+      [&] {
+        sqlite3_stmt* s = nullptr;
+        Check(api.prepare(db, kSelect, -1, &s, nullptr), db, api);
+        const int cols = api.column_count(s);
+        while (api.step(s) == SQLITE_ROW) {
+          auto* row = static_cast<Cell*>(std::malloc(sizeof(Cell) * static_cast<std::size_t>(cols)));
+          for (int c = 0; c < cols; ++c) {
+            row[c].type = api.column_type(s, c);
+            switch (row[c].type) {
+              case SQLITE_INTEGER:
+                row[c].i = api.column_int64(s, c);
+                break;
+              case SQLITE_FLOAT:
+                row[c].d = api.column_double(s, c);
+                break;
+              case SQLITE_NULL:
+                row[c].p = nullptr;
+                break;
+              default: {
+                const void* p = api.column_blob(s, c);
+                const auto n = static_cast<std::size_t>(api.column_bytes(s, c));
+                row[c].p = static_cast<char*>(std::malloc(n + 1));
+                if (n > 0) std::memcpy(row[c].p, p, n);
+                row[c].p[n] = 0;
+              }
+            }
+          }
+          rows.push_back(row);
+        }
+        api.finalize(s);
+      },
+      [&] {
+        for (Cell* row : rows) {
+          for (int c = 0; c < 7; ++c)
+            if (row[c].type == SQLITE_TEXT || row[c].type == SQLITE_BLOB) std::free(row[c].p);
+          std::free(row);
+        }
+        rows.clear();
+        rows.shrink_to_fit();
+      });
+  api.close(db);
+  return f;
+}
+
+Figures QueryWithCount() {
+  TSQLite3Connection connection;
+  TSQLTransaction transaction;
+  TSQLQuery query;
+  connection.SetDatabaseName("welt.sdb");
+  connection.SetTransaction(&transaction);
+  transaction.SetDatabase(&connection);
+  query.SetDatabase(&connection);
+  query.SetTransaction(&transaction);
+  connection.SetConnected(true);
+  int count = 0;
+  Figures f = Measure(
+      [&] {
+        query.SetSQL(kSelect);
+        query.Open();
+        query.DisableControls();
+        query.Last();
+        count = query.RecNo();
+        query.First();
+        query.EnableControls();
+      },
+      [&] { query.Close(); });
+  if (count <= 0) std::exit(1);
+  return f;
+}
+
+Figures WindowRun(TForm1& form) {
+  QString status;
+  Figures f = Measure(
+      [&] {
+        form.edSQL->Lines().Clear();
+        form.edSQL->Lines().Add(QString::fromLatin1(kSelect));
+        form.btnSQLQueryClick(nullptr);
+        QCoreApplication::processEvents();
+        status = form.StatusBar1->SimpleText();
+      },
+      [&] {
+        form.btnClearClick(nullptr);
+        QCoreApplication::processEvents();
+      });
+  if (!status.endsWith(QStringLiteral(" Datensätze gefunden"))) {
+    std::fprintf(stderr, "window run failed: %s\n", status.toUtf8().constData());
+    std::exit(1);
+  }
+  return f;
+}
+
+// A run that fails late: the memory bound lowered below what the result
+// holds, so most rows are fetched before the Error dialog; the resident size
+// after it shows what a failed run gives back.
+Figures FailedWindowRun(TForm1& form, long rows) {
+  SetMemoryBudgetOverride(static_cast<std::size_t>(rows) * 100);
+  Figures f = Measure(
+      [&] {
+        form.edSQL->Lines().Clear();
+        form.edSQL->Lines().Add(QString::fromLatin1(kSelect));
+        form.btnSQLQueryClick(nullptr);
+        QCoreApplication::processEvents();
+      },
+      [] {});
+  SetMemoryBudgetOverride(0);
+  return f;
+}
+
+// Every way measured once per round, so that all of a round meet the same
+// load of the machine; times and ratios are medians over the rounds, the
+// resident sizes those of the first round.
+struct Row {
+  const char* what;
+  std::vector<Figures> rounds;
+};
+
+void Print(long rows, const std::vector<Row>& table, double payload) {
+  const std::size_t n = table[0].rounds.size();
+  for (const Row& r : table) {
+    std::vector<double> ms, toStep, toFloor;
+    for (std::size_t i = 0; i < n; ++i) {
+      ms.push_back(r.rounds[i].seconds * 1000);
+      toStep.push_back(r.rounds[i].seconds / table[0].rounds[i].seconds);
+      toFloor.push_back(r.rounds[i].seconds / table[1].rounds[i].seconds);
+    }
+    // The first round: later ones may reuse what an allocator kept from it.
+    const Figures& last = r.rounds.front();
+    std::printf("%10ld  %-14s %10.1f %7.2f %7.2f %7.2f %9.1f %9.1f %9.1f\n", rows, r.what, MedianOf(ms),
+                MedianOf(toStep), MedianOf(toFloor), (last.after - last.before) * 1024 * 1024 / payload, last.before,
+                last.after, last.cleared);
+  }
+  std::printf("%10s  payload %.1f bytes/row, %zu rounds\n", "", payload / static_cast<double>(rows), n);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  SetDialogPresenter([](const DialogRequest&) { return true; });
+  const bool big = argc > 1 && std::strcmp(argv[1], "--big") == 0;
+  QTemporaryDir dir;
+  QDir::setCurrent(dir.path());
+  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  std::vector<long> sizes = {10000, 100000, 1000000};
+  if (big) sizes.push_back(10000000);
+  if (argc > 1 && !big) sizes = {std::atol(argv[1])};
+
+  std::printf("%10s  %-14s %10s %7s %7s %7s %9s %9s %9s\n", "rows", "", "ms", "/step", "/floor", "held/pl",
+              "RSS MiB", "after", "cleared");
+  for (long rows : sizes) {
+    const double payload = MakeTable(api, rows);
+    std::vector<Row> table = {{"step only", {}}, {"copy floor", {}}, {"query + count", {}},
+                              {"window run", {}}, {"failed run", {}}};
+    std::unique_ptr<TForm1> form(CreateForm1());
+    form->show();
+    QCoreApplication::processEvents();
+    const int rounds = rows >= 10000000 ? 5 : rows >= 1000000 ? 7 : 11;
+    for (int i = 0; i < rounds; ++i) {
+      // The floor last: the memory its allocator keeps after it would be
+      // reused by the others and hide what they hold.
+      table[0].rounds.push_back(StepOnly(api));
+      table[2].rounds.push_back(QueryWithCount());
+      table[3].rounds.push_back(WindowRun(*form));
+      table[4].rounds.push_back(FailedWindowRun(*form, rows));
+      table[1].rounds.push_back(CopyFloor(api));
+    }
+    form.reset();
+    Print(rows, table, payload);
+  }
+  SQLiteLibrary::Release();
+  return 0;
+}

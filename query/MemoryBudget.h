@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// How many bytes one result may hold: the lower of half the machine's
+// physical memory and what the process's address-space limit (RLIMIT_AS)
+// still allows, that is the limit less the address space in use now and a
+// reserve for the program around the result (engine, window, dialog).
+// Read afresh at every call; a result asks once, when it is opened.
+std::size_t MemoryBudget();
+
+// A nonzero value replaces the computed budget (tests lower the bound with
+// it); 0 restores the computed one.
+void SetMemoryBudgetOverride(std::size_t bytes);
+
+// The message of a result that does not fit: "Das Ergebnis ist zu groß für
+// den Arbeitsspeicher: nach <rows> Datensätzen abgebrochen."
+std::string ResultTooLargeMessage(long long rows);
+
+// Gives the allocator's free pages back to the system (where the C library
+// can), for after a large result and what its views kept for it are gone.
+void ReturnFreeMemory() noexcept;
+
+// From this size on a result is large enough for ReturnFreeMemory to be
+// worth its walk of the allocator's free lists.
+inline constexpr std::size_t kReturnFreeMemoryFrom = std::size_t{16} << 20;

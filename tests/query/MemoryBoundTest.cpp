@@ -1,0 +1,113 @@
+#include "MemoryBudget.h"
+#include "QueryFixture.h"
+#include "RowStore.h"
+#include "StatementDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <new>
+#include <regex>
+
+namespace {
+
+constexpr const char* kEndless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT * FROM r";
+
+// The bound lowered through the seam the data layer reads, for one test.
+struct LoweredBound {
+  explicit LoweredBound(std::size_t bytes) { SetMemoryBudgetOverride(bytes); }
+  ~LoweredBound() { SetMemoryBudgetOverride(0); }
+};
+
+// The rows named in the message, or -1 when it is not the message.
+long long RowsIn(const std::string& message) {
+  static const std::regex form("^Das Ergebnis ist zu gro\xC3\x9F f\xC3\xBCr den Arbeitsspeicher: nach (\\d+) "
+                               "Datens\xC3\xA4tzen abgebrochen\\.$");
+  std::smatch m;
+  return std::regex_match(message, m, form) ? std::stoll(m[1]) : -1;
+}
+
+TEST(MemoryBound, EndlessStatementStopsAtTheBoundAndReleasesEveryRow) {
+  constexpr std::size_t kBound = std::size_t{4} << 20;
+  const LoweredBound bound(kBound);
+  StatementDataSet q;
+  q.SetSQL(kEndless);
+  q.Open();
+  std::string first;
+  try {
+    q.Last();
+    FAIL() << "no error";
+  } catch (const EOutOfMemory& e) {
+    first = e.Message();
+  }
+  const long long rows = RowsIn(first);
+  // A row of one integer holds 8 bytes, its NULL bit's byte and the views' share.
+  const auto perRow = static_cast<long long>(sizeof(std::uint64_t) + 1 + RowStore::kViewBytesPerRow);
+  EXPECT_LE(rows * perRow, static_cast<long long>(kBound)) << first;
+  EXPECT_GT(rows * perRow * 2, static_cast<long long>(kBound)) << first;
+  EXPECT_TRUE(q.Active());
+  EXPECT_EQ(q.FieldCount(), 1);
+  EXPECT_EQ(q.RecordCount(), 0);
+  EXPECT_EQ(q.RecNo(), 0);
+  // Later fetches raise the same failure without holding anything again.
+  try {
+    q.FetchMore();
+    FAIL() << "no error";
+  } catch (const EOutOfMemory& e) {
+    EXPECT_EQ(e.Message(), first);
+  }
+  EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST(MemoryBound, ResultWithinTheBoundIsHeldWhole) {
+  const LoweredBound bound(std::size_t{4} << 20);
+  StatementDataSet q;
+  q.SetSQL(Numbers(50000, "x, 'Zeile ' || x"));
+  q.Open();
+  q.Last();
+  EXPECT_EQ(q.RecordCount(), 50000);
+  EXPECT_EQ(q.ValueAt(49999, 1).Bytes, "Zeile 50000");
+}
+
+TEST(MemoryBound, FailedAllocationIsReportedTheSameWay) {
+  class FailingAllocation : public StatementDataSet {
+  protected:
+    bool InternalFetch(RowStore& store) override {
+      if (store.RowCount() == 25) throw std::bad_alloc();
+      return StatementDataSet::InternalFetch(store);
+    }
+  };
+  FailingAllocation q;
+  q.SetSQL(Numbers(100));
+  q.Open();
+  try {
+    q.Last();
+    FAIL() << "no error";
+  } catch (const EOutOfMemory& e) {
+    EXPECT_EQ(RowsIn(e.Message()), 25) << e.Message();
+  }
+  EXPECT_EQ(q.RecordCount(), 0);
+}
+
+using MemoryBoundQuery = QueryFixture;
+
+// The engine's own "out of memory", forced by its heap limit, reads as the bound.
+TEST_F(MemoryBoundQuery, EngineOutOfMemoryIsReportedTheSameWay) {
+  Connection().SetConnected(true);
+  void* engine = dlopen(kSQLiteDefaultLibraryName, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(engine, nullptr);
+  using HeapLimit = long long (*)(long long);
+  const auto limit = reinterpret_cast<HeapLimit>(dlsym(engine, "sqlite3_hard_heap_limit64"));
+  ASSERT_NE(limit, nullptr);
+  const long long before = limit(std::int64_t{8} << 20);
+  const std::string message = OpenFailure(
+      Query(), "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
+               "SELECT length(group_concat(printf('%020d', x))) FROM c");
+  limit(before);
+  dlclose(engine);
+  EXPECT_EQ(RowsIn(message), 0) << message;
+  EXPECT_EQ(OpenFailure(Query(), "SELECT 1"), "");
+}
+
+}  // namespace
