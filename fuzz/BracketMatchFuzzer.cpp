@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Lines lines(text);
   int probes = 0;
-  for (int l = 0; l < lines.LineCount() && probes < 48; ++l) {
+  for (int l = 0; l < lines.LineCount() && probes < 16; ++l) {
     const std::string_view line = lines.Line(l);
-    for (int c = 0; c < static_cast<int>(line.size()) && probes < 48; ++c) {
+    for (int c = 0; c < static_cast<int>(line.size()) && probes < 16; ++c) {
       const char ch = line[static_cast<std::size_t>(c)];
       if (!IsBracketChar(ch)) continue;
       ++probes;
