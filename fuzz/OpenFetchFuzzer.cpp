@@ -13,7 +13,7 @@
 //
 // Bounds, so that one input stays quick and small: the engine stops after a
 // fixed number of virtual machine steps ("interrupted"), values are at most
-// 4 KB, results at most 32 columns, the heap at most 256 MB.
+// 4 KB, results and tables at most 64 columns, the heap at most 256 MB.
 //
 // No statement may write a file: an input whose statement contains ATTACH or
 // VACUUM (in any letter case) is skipped, because ATTACH creates database
@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -45,6 +46,12 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+// QUORVEL_FUZZ_VERBOSE=1 tells what each input did, for looking at a finding.
+void Tell(const std::string& what) {
+  static const bool verbose = std::getenv("QUORVEL_FUZZ_VERBOSE") != nullptr;
+  if (verbose) std::fprintf(stderr, "%s\n", what.c_str());
 }
 
 // Every kind the loader knows, with typical sizes, three rows of NULLs.
@@ -236,7 +243,7 @@ void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
   sqlite3_backup_finish(copy);
   sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4096);
-  sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 32);
+  sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 64);
   int steps = 0;
   sqlite3_progress_handler(db, kStepsPerCall, CountSteps, &steps);
 
@@ -245,7 +252,8 @@ void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
   query.SetSQL(std::string(sql));
   try {
     query.Open();
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    Tell("open: " + e.Message());
     // A failed fetch leaves the query open with the rows so far.
     if (!query.Active()) return;
   }
@@ -256,9 +264,11 @@ void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
       case 2: query.SetRecNo(moves / 2); query.Prior(); break;
       default: while (!query.Eof()) query.Next(); query.First(); break;
     }
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    Tell("fetch: " + e.Message());
     // The rows fetched before the failure stay and are shown.
   }
+  Tell(std::to_string(query.RecordCount()) + " rows, " + std::to_string(query.FieldCount()) + " fields");
   ShowCells(query);
   query.Close();
 }
