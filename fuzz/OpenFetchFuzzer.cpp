@@ -210,12 +210,15 @@ void ShowCells(TSQLQuery& query) {
     GridRules::CellAlignment(field.DataType(), field.Alignment());
     Check(field.ClassName() != nullptr);
   }
+  // Every value is checked; the texts are made for the first rows only, as
+  // many as a grid shows and then some, which keeps long results quick.
   const int rows = query.RecordCount();
   for (int r = 0; r < rows; ++r) {
     for (int f = 0; f < query.FieldCount(); ++f) {
       const TField& field = query.Fields(f);
       const TFieldValue v = field.ValueAt(r);
       CheckValue(field, v);
+      if (r >= 200) continue;
       for (const QLocale* locale : {&german, &c}) {
         GridRules::DisplayText(field.DataType(), v, field.ClassName(), *locale);
         GridRules::PlainText(field.DataType(), v, *locale);
