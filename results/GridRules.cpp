@@ -21,6 +21,9 @@ QString Utf8(std::string_view bytes) {
 
 QString Utf16(std::string_view bytes) {
   // Native byte order; an odd trailing byte cannot be a character and is dropped.
+  // An empty value may come without any bytes (a null pointer), which
+  // memcpy must not be handed even for a length of 0.
+  if (bytes.size() < 2) return QString();
   QString s(static_cast<qsizetype>(bytes.size() / 2), Qt::Uninitialized);
   std::memcpy(s.data(), bytes.data(), static_cast<std::size_t>(s.size()) * 2);
   return s;

@@ -25,6 +25,8 @@ TFieldValue Bytes(std::string b) {
   static std::list<std::string> kept;
   return TFieldValue{false, 0, 0.0, kept.emplace_back(std::move(b))};
 }
+// A non-NULL value without bytes: how the row store hands out an empty text.
+TFieldValue NoBytes() { return TFieldValue{false, 0, 0.0, {}}; }
 TFieldValue Utf16(const QString& s) {
   return Bytes(std::string(reinterpret_cast<const char*>(s.utf16()), static_cast<std::size_t>(s.size()) * 2));
 }
@@ -200,6 +202,7 @@ void GridRulesTest::displayText_data() {
   QTest::newRow("fixed char, invalid UTF-8") << ftFixedChar << Bytes("a\xFF") << "de_DE" << QString::fromUtf8("a\xEF\xBF\xBD");
   QTest::newRow("wide string") << ftWideString << Utf16(QString::fromUtf8("Äpfel")) << "de_DE"
                                << QString::fromUtf8("Äpfel");
+  QTest::newRow("wide string, empty") << ftWideString << NoBytes() << "de_DE" << "";
   QTest::newRow("integer negative") << ftInteger << Int(-5) << "de_DE" << "-5";
   QTest::newRow("largeint, no grouping") << ftLargeint << Int(9007199254740993) << "de_DE" << "9007199254740993";
   QTest::newRow("largeint minimum") << ftLargeint << Int(std::numeric_limits<std::int64_t>::min()) << "en_US"
@@ -264,6 +267,7 @@ void GridRulesTest::plainText_data() {
   QTest::newRow("memo gives its text") << ftMemo << Bytes("Zeile 1\r\nZeile 2") << "Zeile 1\r\nZeile 2";
   QTest::newRow("wide memo gives its text") << ftWideMemo << Utf16(QString::fromUtf8("Öl")) << QString::fromUtf8("Öl");
   QTest::newRow("memo NULL is empty") << ftMemo << Null() << "";
+  QTest::newRow("wide memo, empty") << ftWideMemo << NoBytes() << "";
   QTest::newRow("blob gives its bytes") << ftBlob << Bytes("PNG\x1A") << QStringLiteral("PNG\x1A");
   QTest::newRow("true") << ftBoolean << Int(1) << "True";
   QTest::newRow("false") << ftBoolean << Int(0) << "False";

@@ -1,0 +1,150 @@
+// The date and time conversions. The first byte picks a mode:
+//  0  the rest is raw text for the three text readers: each gives a finite
+//     day count or throws EConvertError with its fixed message ending;
+//  1  calendar parts (any integers, some out of range) written as a text
+//     with leading zeros: the readers agree with TryEncodeDate and
+//     TryEncodeTime, and a valid value decodes to the same parts;
+//  2  raw double bits: a value that decodes gives back, encoded again, the
+//     same value to the millisecond; stored numbers map to day counts.
+#include "DateTimeConv.h"
+#include "Exception.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr double kMsPerDay = 86400000.0;
+
+// Runs a reader; nullopt when it refused the text with the given message ending.
+template <typename Read>
+std::optional<double> Reading(Read read, std::string_view messageEnd) {
+  try {
+    const double v = read();
+    Check(std::isfinite(v));
+    return v;
+  } catch (const EConvertError& e) {
+    Check(std::string_view(e.Message()).ends_with(messageEnd));
+    return std::nullopt;
+  }
+}
+
+constexpr std::string_view kBadDate = " is not a valid date specification";
+constexpr std::string_view kBadTime = " is not a valid time specification";
+
+void RawText(std::string_view text) {
+  Reading([&] { return TextToDate(text); }, kBadDate);
+  Reading([&] { return TextToTime(text, false); }, kBadTime);
+  Reading([&] { return TextToTime(text, true); }, kBadTime);
+  try {
+    Check(std::isfinite(TextToDateTime(text)));
+  } catch (const EConvertError& e) {
+    const std::string_view m = e.Message();
+    Check(m.ends_with(kBadDate) || m.ends_with(kBadTime));
+  }
+}
+
+std::string Part(FuzzedDataProvider& in, int value) {
+  return std::string(in.ConsumeIntegralInRange<std::size_t>(0, 3), '0') + std::to_string(value);
+}
+
+void Parts(FuzzedDataProvider& in) {
+  // Mostly near the valid ranges, now and then anywhere a part may reach.
+  const auto pick = [&](int lo, int hi) {
+    return in.ConsumeBool() ? in.ConsumeIntegralInRange(lo, hi) : in.ConsumeIntegralInRange(0, 2147483647);
+  };
+  const int y = pick(0, 10001), mo = pick(0, 13), d = pick(0, 32);
+  const int h = pick(0, 49), mi = pick(0, 60), s = pick(0, 60), ms = pick(0, 1000);
+  const bool withMs = in.ConsumeBool();
+  const std::string date = Part(in, y) + "-" + Part(in, mo) + "-" + Part(in, d);
+  const std::string time = Part(in, h) + ":" + Part(in, mi) + ":" + Part(in, s) + (withMs ? "." + Part(in, ms) : "");
+
+  double encodedDate = 0, encodedTime = 0, encodedLongTime = 0;
+  const bool dateOk = TryEncodeDate(y, mo, d, encodedDate);
+  const int msUsed = withMs ? ms : 0;
+  const bool timeOk = TryEncodeTime(h, mi, s, msUsed, false, encodedTime);
+  const bool longTimeOk = TryEncodeTime(h, mi, s, msUsed, true, encodedLongTime);
+  Check(!timeOk || (longTimeOk && encodedTime == encodedLongTime && encodedTime < 1));
+  Check(timeOk || !longTimeOk || h > 23);
+
+  const auto readDate = Reading([&] { return TextToDate(date); }, kBadDate);
+  Check(readDate.has_value() == dateOk);
+  if (dateOk) Check(*readDate == encodedDate);
+  const auto readTime = Reading([&] { return TextToTime(time, false); }, kBadTime);
+  Check(readTime.has_value() == timeOk);
+  if (timeOk) Check(*readTime == encodedTime);
+  const auto readLongTime = Reading([&] { return TextToTime(time, true); }, kBadTime);
+  Check(readLongTime.has_value() == longTimeOk);
+  if (longTimeOk) Check(*readLongTime == encodedLongTime);
+
+  std::optional<double> both;
+  try {
+    both = TextToDateTime(date + " " + time);
+    Check(dateOk && timeOk);
+  } catch (const EConvertError& e) {
+    // The date is checked first.
+    Check(std::string_view(e.Message()).ends_with(dateOk ? kBadTime : kBadDate));
+    Check(!(dateOk && timeOk));
+  }
+  if (!both) return;
+  Check(*both == ComposeDateTime(encodedDate, encodedTime));
+  TDecodedDateTime back;
+  Check(DecodeDateTime(*both, back));
+  Check(back.Year == y && back.Month == mo && back.Day == d);
+  Check(back.Hour == h && back.Minute == mi && back.Second == s && back.Millisecond == msUsed);
+}
+
+double Moment(double value) {
+  const double whole = std::trunc(value);
+  return whole + std::fabs(value - whole);
+}
+
+void Number(FuzzedDataProvider& in) {
+  const auto bits = in.ConsumeIntegral<std::uint64_t>();
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  const double stored = NumberToDateTime(value);
+  if (std::isfinite(value)) Check(value <= 1721059.5 ? stored == value : std::fabs(stored - (value - 2415018.5)) == 0);
+
+  TDecodedDateTime d{-1, -1, -1, -1, -1, -1, -1};
+  const TDecodedDateTime untouched = d;
+  if (!DecodeDateTime(value, d)) {
+    Check(std::memcmp(&d, &untouched, sizeof d) == 0);
+    return;
+  }
+  Check(std::isfinite(value));
+  double date, time;
+  Check(TryEncodeDate(d.Year, d.Month, d.Day, date));
+  Check(TryEncodeTime(d.Hour, d.Minute, d.Second, d.Millisecond, false, time));
+  // Compared as moments on one time line: before day 0 the fraction counts
+  // forward, so -0.25 and 0.25 are the same moment, and a time rounded up to
+  // midnight belongs to the next day on both sides of day 0. Half a
+  // millisecond of rounding, plus what the double itself cannot tell apart.
+  const double again = ComposeDateTime(date, time);
+  Check(std::fabs(Moment(again) - Moment(value)) <= 0.5 / kMsPerDay + std::fabs(value) * 1e-15);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  FuzzedDataProvider in(data + 1, size - 1);
+  switch (data[0] % 3) {
+    case 0: RawText(in.ConsumeRemainingBytesAsString()); break;
+    case 1: Parts(in); break;
+    default: Number(in); break;
+  }
+  return 0;
+}
