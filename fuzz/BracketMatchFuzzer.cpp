@@ -75,7 +75,7 @@ char At(Lines& lines, TextPoint p) {
 }
 
 void CheckEmphasis(Lines& lines, TextPoint caret) {
-  const auto pair = FindBracketEmphasis(lines, caret, false);
+  const auto pair = FindBracketEmphasis(lines, caret);
   const std::string_view line = lines.Line(caret.line);
   const int size = static_cast<int>(line.size());
   const bool before = caret.column > 0 && caret.column <= size && IsBracketChar(line[caret.column - 1]);
@@ -89,7 +89,6 @@ void CheckEmphasis(Lines& lines, TextPoint caret) {
   Check(pair->bracket == (before ? TextPoint{caret.line, caret.column - 1} : caret));
   const auto partner = FindBracketPartner(lines, pair->bracket);
   Check(partner && *partner == pair->partner);
-  Check(!FindBracketEmphasis(lines, caret, true));
 }
 
 }  // namespace
@@ -121,6 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Places outside the text have no partner.
   Check(!FindBracketPartner(lines, {-1, 0}));
   Check(!FindBracketPartner(lines, {lines.LineCount(), 0}));
-  Check(!FindBracketEmphasis(lines, {lines.LineCount(), 0}, false));
+  Check(!FindBracketEmphasis(lines, {lines.LineCount(), 0}));
   return 0;
 }
