@@ -146,7 +146,8 @@ void TDBGrid::ApplyHeaderPalettes() {
 }
 
 void TDBGrid::InstallIndicatorHeader() {
-  const bool hidden = verticalHeader() != nullptr && verticalHeader()->isHidden();
+  const QHeaderView* old = verticalHeader();
+  const bool hidden = old->isHidden() && old->testAttribute(Qt::WA_WState_ExplicitShowHide);
   auto* indicator = new GridIndicatorHeader(*this);
   indicator->setSectionsClickable(false);
   indicator->setSectionsMovable(false);
