@@ -35,8 +35,8 @@ private:
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<Link>(*this)) {
   FModel = new ResultTableModel(this);
   setHorizontalHeader(new GridTitleHeader(*this));
-  setVerticalHeader(new GridIndicatorHeader(*this));
   setModel(FModel);
+  InstallIndicatorHeader();
   setItemDelegate(new GridCellDelegate(*this));
 
   // Read-only: no editor ever opens, typing searches nothing.
@@ -70,13 +70,6 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int) {
     if (!FApplyingWidths) FUserSized.insert(logical);
   });
-
-  QHeaderView* indicator = verticalHeader();
-  indicator->setSectionsClickable(false);
-  indicator->setSectionsMovable(false);
-  indicator->setHighlightSections(false);
-  indicator->setMinimumSectionSize(1);
-  indicator->setSectionResizeMode(QHeaderView::Fixed);
 
   ApplyHeaderPalettes();
 
@@ -152,6 +145,31 @@ void TDBGrid::ApplyHeaderPalettes() {
   }
 }
 
+void TDBGrid::InstallIndicatorHeader() {
+  const QHeaderView* old = verticalHeader();
+  const bool hidden = old->isHidden() && old->testAttribute(Qt::WA_WState_ExplicitShowHide);
+  auto* indicator = new GridIndicatorHeader(*this);
+  indicator->setSectionsClickable(false);
+  indicator->setSectionsMovable(false);
+  indicator->setHighlightSections(false);
+  indicator->setMinimumSectionSize(1);
+  indicator->setSectionResizeMode(QHeaderView::Fixed);
+  indicator->setDefaultSectionSize(RowHeight());
+  setVerticalHeader(indicator);  // deletes the old one, and with it its section list
+  indicator->setHidden(hidden);
+}
+
+void TDBGrid::ReleaseIndicatorSections(int sectionsBefore) {
+  // The row header keeps room for every row it ever had, even after the
+  // model shrank: after a large result a fresh header gives that memory
+  // back. The view's rows are the header's sections, so it cannot go.
+  if (sectionsBefore - verticalHeader()->count() < kFreshRowHeaderFrom) return;
+  InstallIndicatorHeader();
+  ApplyHeaderPalettes();
+  verticalHeader()->setOffsetToSectionPosition(verticalScrollBar()->value());
+  updateGeometries();
+}
+
 void TDBGrid::ApplyRowHeight() {
   const int height = RowHeight();
   verticalHeader()->setDefaultSectionSize(height);
@@ -182,7 +200,9 @@ void TDBGrid::ApplyColumnWidths() {
 }
 
 void TDBGrid::Rebuild() {
+  const int sectionsBefore = verticalHeader()->count();
   FModel->RefreshLayout();  // drops the sections with their moves and sizes
+  ReleaseIndicatorSections(sectionsBefore);
   FUserSized.clear();
   FWheelRemainder = 0;
   ApplyColumnWidths();

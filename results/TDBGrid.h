@@ -28,6 +28,9 @@ class TDataSource;
 class TDBGrid : public QTableView {
   Q_OBJECT
 public:
+  // A rebuild that drops at least this many rows gets a fresh row header.
+  static constexpr int kFreshRowHeaderFrom = 16384;
+
   explicit TDBGrid(QWidget* parent = nullptr);
   ~TDBGrid() override;
 
@@ -80,6 +83,8 @@ private:
 
   bool HasWindowHandle() const;
   void ApplyHeaderPalettes();
+  void InstallIndicatorHeader();
+  void ReleaseIndicatorSections(int sectionsBefore);
   void ApplyRowHeight();
   void ApplyColumnWidths();
   void SyncCurrent();

@@ -154,6 +154,7 @@ private slots:
   void stripesAfterLast();
   void columnsMovedAndResizedUntilClose();
   void mouse();
+  void rowHeaderAfterLargeResult();
   void accessibleTable();
   void navigatorButtons();
   void statusLine();
@@ -742,6 +743,48 @@ void ResultViewTest::mouse() {
   Drag(titles, title, QPoint(5, 5), 20);
   QCOMPARE(Titles(g), (QStringList{"z", "x", "y"}));
   QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
+}
+
+void ResultViewTest::rowHeaderAfterLargeResult() {
+  View v;
+  QVERIFY(v.Show());
+  TDBGrid& g = *v.grid;
+  const int large = TDBGrid::kFreshRowHeaderFrom + 10;
+  v.data.Run(Numbers(large));
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(g.verticalHeader()->count(), large);
+  const QPointer<QHeaderView> kept = g.verticalHeader();
+
+  // Closed after it, the grid has a fresh row header that is the same column.
+  v.data.SQLQuery1.Close();
+  QVERIFY(kept.isNull());
+  CheckClosedShape(v);
+  if (QTest::currentTestFailed()) return;
+
+  v.data.Run(Numbers(30));
+  const QPointer<QHeaderView> fresh = g.verticalHeader();
+  QVERIFY(fresh->isVisible());
+  QCOMPARE(fresh->geometry().right() + 1, g.viewport()->geometry().left());
+  const QPalette pal = g.palette();
+  const auto indicator = [&](int row) {
+    const QImage image = g.verticalHeader()->viewport()->grab().toImage();
+    return image.pixelColor(5, g.rowViewportPosition(row) + g.rowHeight(row) / 2).name();
+  };
+  QCOMPARE(indicator(0), QColor(Qt::black).name());
+  QCOMPARE(indicator(1), GridColors::BtnFace(pal).name());
+  QTest::mouseClick(fresh->viewport(), Qt::LeftButton, {}, QPoint(6, g.rowViewportPosition(2) + 3));
+  QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
+  QCOMPARE(indicator(2), QColor(Qt::black).name());
+  // Scrolled, it follows the rows.
+  g.verticalScrollBar()->setValue(1);
+  QCOMPARE(g.rowAt(0), 1);
+  QCOMPARE(indicator(2), QColor(Qt::black).name());
+  QCOMPARE(indicator(1), GridColors::BtnFace(pal).name());
+
+  // A small result keeps the header it has.
+  v.data.Run(Numbers(20));
+  QCOMPARE(g.verticalHeader(), fresh.data());
 }
 
 void ResultViewTest::accessibleTable() {

@@ -4,6 +4,9 @@
 //   results_showcase kinds     a column of every field kind, NULLs included
 //   results_showcase million   1,000,000 rows, moved far down by the row bar
 //   results_showcase closed    the closed shape
+//   results_showcase hundred   100 rows, moved to the last
+//
+// Add "--after-large" to run a 100,000-row result to its end first.
 //
 // Add "--scroll-right" to show the last columns.
 // Add "--quit-after MS" to close it by itself (for screenshots).
@@ -17,6 +20,7 @@
 #include <QMainWindow>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -75,6 +79,12 @@ int main(int argc, char** argv) {
 
   try {
     int count = 0;
+    if (args.contains(QStringLiteral("--after-large"))) {
+      data.Run(
+          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<100000) "
+          "SELECT x, 'Zeile ' || x AS text, x * 0.5 AS half FROM c");
+      data.SQLQuery1.Last();
+    }
     if (mode == u"kinds") {
       FillKinds(data);
       count = data.Run("SELECT * FROM k ORDER BY i");
@@ -87,6 +97,11 @@ int main(int argc, char** argv) {
       bar->setSliderDown(true);
       bar->setSliderPosition(987'654);
       bar->setSliderDown(false);
+    } else if (mode == u"hundred") {
+      count = data.Run(
+          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<100) "
+          "SELECT x, 'Zeile ' || x AS text, x * 0.5 AS half FROM c");
+      navigator->Button(nbLast)->click();
     }
     if (mode != u"closed") status->SetSimpleText(QString::number(count) + QStringLiteral(" Datensätze gefunden"));
   } catch (const std::exception& e) {
