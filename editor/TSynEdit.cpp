@@ -113,7 +113,8 @@ void TSynEdit::Configure() {
   // which makes each keystroke cost in proportion to the caret's position.
   // The editor is told about changes before they happen (all it needs) and,
   // afterwards, only about the first change of each undo step and about undo
-  // and redo: typing into a long text stays cheap.
+  // and redo: typing into a long text stays cheap. TSynEditAccessible reports
+  // the other changes, at an offset it finds without counting from the start.
   SendScintilla(SCI_SETMODEVENTMASK,
                 static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_STARTACTION |
                                            SC_MOD_CONTAINER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO));
@@ -317,11 +318,12 @@ void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
   UpdateBracketEmphasis();
 }
 
-void TSynEdit::OnModified(int position, int modificationType, const char* text, int length, int /*linesAdded*/,
+void TSynEdit::OnModified(int position, int modificationType, const char* /*text*/, int length, int /*linesAdded*/,
                           int /*line*/, int /*foldNow*/, int /*foldPrev*/, int token, int /*annotationLines*/) {
   const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
   const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
-  if (beforeInsert || beforeDelete) TSynEditAccessible::TextChanging(*this, beforeInsert, position, text, length);
+  if (beforeInsert || beforeDelete) TSynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  else if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) TSynEditAccessible::TextChangeReported(*this);
   if (FLoading) return;
   if (modificationType & SC_MOD_CONTAINER) {
     UndoMarkReached(token, (modificationType & SC_PERFORMED_UNDO) != 0);

@@ -284,19 +284,38 @@ void TSynEditAccessible::replaceText(int startOffset, int endOffset, const QStri
 // ---------------------------------------------------------------------------
 // Events
 
-void TSynEditAccessible::TextChanging(TSynEdit& editor, bool insertion, long position, const char* text,
-                                      long length) {
+// NOTE: QScintilla itself reports every change the editor is told of after
+// it happened (the first change of each undo step, undo and redo; see the
+// event mask in TSynEdit::Configure), whatever interface is in place. The
+// editor is told of every change before it happens: each is held here and
+// reported once it is clear that QScintilla will not, at the next change or
+// update of the view, when the text is still as the change left it.
+void TSynEditAccessible::TextChanging(TSynEdit& editor, bool insertion, long position, long length) {
   if (!QAccessible::isActive() || length <= 0) return;
   auto* self = dynamic_cast<TSynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
   if (self == nullptr) return;
-  // Told before the change: the offset is where the change happens, the
-  // same before and after it.
-  const int offset = self->OffsetOf(position);
-  if (insertion) {
-    QAccessibleTextInsertEvent event(&editor, offset, QString::fromUtf8(text, length));
+  self->ReportHeldChange();
+  // The offset is the same before and after the change; a removal's text is
+  // there only before it.
+  self->FHeld = HeldChange{insertion, self->OffsetOf(position), position, length,
+                           insertion ? QString() : self->Range(position, position + length)};
+}
+
+void TSynEditAccessible::TextChangeReported(TSynEdit& editor) {
+  if (!QAccessible::isActive()) return;
+  if (auto* self = dynamic_cast<TSynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor)))
+    self->FHeld.reset();
+}
+
+void TSynEditAccessible::ReportHeldChange() {
+  if (!FHeld) return;
+  const HeldChange held = *FHeld;
+  FHeld.reset();
+  if (held.insertion) {
+    QAccessibleTextInsertEvent event(Editor(), held.offset, Range(held.position, held.position + held.length));
     QAccessible::updateAccessibility(&event);
   } else {
-    QAccessibleTextRemoveEvent event(&editor, offset, self->Range(position, position + length));
+    QAccessibleTextRemoveEvent event(Editor(), held.offset, held.text);
     QAccessible::updateAccessibility(&event);
   }
 }
@@ -305,6 +324,7 @@ void TSynEditAccessible::SelectionMayHaveMoved(TSynEdit& editor) {
   if (!QAccessible::isActive()) return;
   auto* self = dynamic_cast<TSynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
   if (self == nullptr) return;
+  self->ReportHeldChange();
   const int caret = self->cursorPosition();
   int from = caret, to = caret;
   if (self->selectionCount() > 0) self->selection(0, &from, &to);

@@ -3,6 +3,8 @@
 #include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
 
+#include <optional>
+
 class TSynEdit;
 
 // What assistive technology reads of the editor, in place of QScintilla's
@@ -23,10 +25,12 @@ public:
   explicit TSynEditAccessible(TSynEdit* editor);
   ~TSynEditAccessible() override;
 
-  // Called by the editor before each change of its text, and when caret or
-  // selection may have moved. They do nothing unless assistive technology
+  // Called by the editor before each change of `length` bytes at
+  // `position`, after each change QScintilla reports itself, and when caret
+  // or selection may have moved. They do nothing unless assistive technology
   // listens.
-  static void TextChanging(TSynEdit& editor, bool insertion, long position, const char* text, long length);
+  static void TextChanging(TSynEdit& editor, bool insertion, long position, long length);
+  static void TextChangeReported(TSynEdit& editor);
   static void SelectionMayHaveMoved(TSynEdit& editor);
 
   void* interface_cast(QAccessible::InterfaceType type) override;
@@ -62,6 +66,15 @@ private:
   long PositionOf(int offset) const;
   QString Range(long from, long to) const;
   void Replace(int startOffset, int endOffset, const QString& text);
+  void ReportHeldChange();
+
+  struct HeldChange {
+    bool insertion;
+    int offset;
+    long position, length;
+    QString text;  // of a removal
+  };
+  std::optional<HeldChange> FHeld;
 
   mutable bool FIndexed = false;
   int FCaretOffset = -1;
