@@ -97,6 +97,23 @@ void TSynEdit::Paste() {
   SendScintilla(SCI_SCROLLCARET);
 }
 
+void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
+  QByteArray bytes = text.toUtf8();
+  bytes.replace("\r\n", "\n").replace('\r', '\n');
+  if (from == to && bytes.isEmpty()) return;
+  if (!bytes.isEmpty()) FNoLine = false;
+  {
+    EditScope scope(*this, true);
+    SetCaretAndAnchor({to, 0}, {from, 0});
+    SendScintilla(SCI_SETTARGETRANGE, from, to);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    const long end = from + bytes.size();
+    SetCaretAndAnchor({end, 0}, {end, 0});
+  }
+  SendScintilla(SCI_SCROLLCARET);
+  UpdateBracketEmphasis();
+}
+
 void TSynEdit::DeleteLine() {
   const Caret caret = MainCaret();
   const long line = LineOf(caret.position);

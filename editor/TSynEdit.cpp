@@ -1,7 +1,8 @@
 #include "TSynEdit.h"
 
 #include "EditScope.h"
-#include "PopupAccessibility.h"
+#include "EditorAccessibility.h"
+#include "TSynEditAccessible.h"
 #include "TSynSQLSyn.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ namespace {
 const QString kStoredFontName = QStringLiteral("Courier New");
 constexpr int kStoredFontHeight = -16;
 constexpr int kRightEdge = 80;
+// How far Scintilla keeps the caret from the edge it scrolls towards.
+constexpr int kCaretSlop = 50;
 
 // The gutter, 12 px: a separator of 1 px white and 1 px grey, then the
 // 10 px strip of the code-folding part, which stays empty.
@@ -38,7 +41,7 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FFont(pixelsPerInch > 0 ? pixelsPerInch : logicalDpiY(), kStoredFontName, kStoredFontHeight),
       FKeystrokes(StoredKeyStrokes()) {
   Configure();
-  ListOpenPopupsWithTheApplication();
+  InstallEditorAccessibility(this);
 }
 
 TSynEdit::~TSynEdit() {
@@ -67,6 +70,7 @@ void TSynEdit::Configure() {
   SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1);
   SendScintilla(SCI_SETMULTIPASTE, SC_MULTIPASTE_EACH);
   setWrapMode(WrapNone);
+  SendScintilla(SCI_SETXCARETPOLICY, CARET_SLOP | CARET_EVEN, kCaretSlop);
   // The layouts of all shown lines are kept, not only the caret's, so that
   // the caret leaving a long line and coming back does not measure it again.
   SendScintilla(SCI_SETLAYOUTCACHE, static_cast<long>(SC_CACHE_PAGE));
@@ -109,7 +113,8 @@ void TSynEdit::Configure() {
   // which makes each keystroke cost in proportion to the caret's position.
   // The editor is told about changes before they happen (all it needs) and,
   // afterwards, only about the first change of each undo step and about undo
-  // and redo: typing into a long text stays cheap.
+  // and redo: typing into a long text stays cheap. TSynEditAccessible reports
+  // the other changes, at an offset it finds without counting from the start.
   SendScintilla(SCI_SETMODEVENTMASK,
                 static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_STARTACTION |
                                            SC_MOD_CONTAINER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO));
@@ -315,14 +320,16 @@ void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
 
 void TSynEdit::OnModified(int position, int modificationType, const char* /*text*/, int length, int /*linesAdded*/,
                           int /*line*/, int /*foldNow*/, int /*foldPrev*/, int token, int /*annotationLines*/) {
+  const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
+  const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
+  if (beforeInsert || beforeDelete) TSynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  else if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) TSynEditAccessible::TextChangeReported(*this);
   if (FLoading) return;
   if (modificationType & SC_MOD_CONTAINER) {
     UndoMarkReached(token, (modificationType & SC_PERFORMED_UNDO) != 0);
     return;
   }
   const bool user = (modificationType & SC_PERFORMED_USER) != 0;
-  const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
-  const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
   if (beforeInsert || beforeDelete) {
     if (beforeInsert) FNoLine = false;
     if (user) RecordEdit(beforeInsert, position, length);
@@ -348,5 +355,33 @@ void TSynEdit::OnModified(int position, int modificationType, const char* /*text
 }
 
 void TSynEdit::OnUpdateUI(int updated) {
-  if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION)) UpdateBracketEmphasis();
+  if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION)) {
+    UpdateBracketEmphasis();
+    TSynEditAccessible::SelectionMayHaveMoved(*this);
+  }
+  if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION | SC_UPDATE_V_SCROLL)) ScrollBackIntoText();
+}
+
+void TSynEdit::ScrollBackIntoText() {
+  // NOTE: Scintilla brings a caret that left the view on the left back only
+  // so far that it is in view again: after a long line was replaced by a
+  // short one, the view stays scrolled by a few pixels with the first
+  // letters cut, and without a horizontal scroll bar nothing scrolls it back.
+  // The view is never scrolled further than the shown lines and the caret,
+  // with the room Scintilla keeps ahead of it, need.
+  const long xOffset = SendScintilla(SCI_GETXOFFSET);
+  if (xOffset <= 0) return;
+  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long shown = SendScintilla(SCI_LINESONSCREEN) + 1;
+  long right = 0;
+  for (long visible = first; visible < first + shown; ++visible) {
+    const long line = SendScintilla(SCI_DOCLINEFROMVISIBLE, visible);
+    if (line >= SendScintilla(SCI_GETLINECOUNT)) break;
+    right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, LineEnd(line)));
+  }
+  const Caret caret = MainCaret();
+  right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
+                              caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ") + kCaretSlop);
+  const long textRight = viewport()->width() - SendScintilla(SCI_GETMARGINRIGHT);
+  if (right < textRight) SendScintilla(SCI_SETXOFFSET, std::max(0L, xOffset - (textRight - right)));
 }

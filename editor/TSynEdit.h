@@ -106,6 +106,7 @@ protected:
 
 private:
   friend class TSynEditLines;
+  friend class TSynEditAccessible;
   class EditScope;  // EditScope.h
   static constexpr int TabWidth = 8;
   static constexpr int BlockIndentWidth = 2;
@@ -169,6 +170,10 @@ private:
   bool EditOfOurOwn(TSynEditorCommand command);
   void Paste();
   void DeleteLine();
+  // Replaces positions [from, to) with `text` as an edit of the user's, as a
+  // paste over them would: one undo step with the blanks it leaves at line
+  // ends removed, the caret after the text.
+  void ReplaceAsUser(long from, long to, const QString& text);
   struct UndoMark {
     Caret caret;        // before the step
     bool leavesNoLine;  // the step removed the only line
@@ -195,6 +200,7 @@ private:
   void OnModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
                   int foldNow, int foldPrev, int token, int annotationLines);
   void OnUpdateUI(int updated);
+  void ScrollBackIntoText();
 
   TSynEditLines FLines;
   TSynFont FFont;

@@ -341,6 +341,40 @@ private slots:
     QVERIFY(!Ed().horizontalScrollBar()->isVisible());
   }
 
+  // Without a horizontal scroll bar the view is scrolled sideways only as
+  // far as the shown lines and the caret need.
+  void sidewaysOnlyAsFarAsNeeded_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<bool>("backAtColumnOne");
+    QTest::newRow("short line typed over a long one") << "SELECT * FROM land" << true << true;
+    QTest::newRow("typing at the end of the long line") << "xyz" << false << false;
+  }
+  void sidewaysOnlyAsFarAsNeeded() {
+    QFETCH(QString, typed);
+    QFETCH(bool, selectAll);
+    QFETCH(bool, backAtColumnOne);
+    Load(Ed(), {QStringLiteral("SELECT ") + QString(200, u'x')});
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    QTest::keyClick(&Ed(), Qt::Key_End);
+    QTRY_VERIFY(Ed().SendScintilla(S::SCI_GETXOFFSET) > 0);
+    if (selectAll) QTest::keyClick(&Ed(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&Ed(), typed);
+    const long caret = Ed().SendScintilla(S::SCI_GETCURRENTPOS);
+    auto caretShown = [&] {
+      const long x = Ed().SendScintilla(S::SCI_POINTXFROMPOSITION, 0UL, caret);
+      return x >= 12 && x < Ed().viewport()->width();
+    };
+    if (backAtColumnOne) {
+      QTRY_COMPARE(Ed().SendScintilla(S::SCI_GETXOFFSET), 0L);
+    } else {
+      QTest::qWait(50);
+      QVERIFY(Ed().SendScintilla(S::SCI_GETXOFFSET) > 0);
+    }
+    QVERIFY(caretShown());
+  }
+
   void popupMenuInsteadOfTheControlsOwn() {
     Load(Ed(), {"select"});
     Ed().show();
