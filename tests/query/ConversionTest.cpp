@@ -219,6 +219,11 @@ TEST(DoubleToBCD, FourDecimalsAndRange) {
   EXPECT_EQ(DoubleToBCD(0.00004), 0);
   EXPECT_EQ(DoubleToBCD(-922337203685477.0), -9223372036854770000);  // exact, not rounded to a double
   EXPECT_EQ(DoubleToBCD(922337203685477.5), 9223372036854775000);
+  // 0.30915 is stored a little below its text; times 10000 in doubles it
+  // would be 3091.5 and round away.
+  EXPECT_EQ(DoubleToBCD(-0.30915), -3091);
+  EXPECT_EQ(DoubleToBCD(0.30915), 3091);
+  EXPECT_EQ(DoubleToBCD(0.03125), 313);  // a true half rounds away from zero
   const struct {
     double value;
     const char* message;
