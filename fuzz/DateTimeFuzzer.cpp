@@ -3,7 +3,8 @@
 //     day count or throws EConvertError with its fixed message ending;
 //  1  calendar parts (any integers, some out of range) written as a text
 //     with leading zeros: the readers agree with TryEncodeDate and
-//     TryEncodeTime, and a valid value decodes to the same parts;
+//     TryEncodeTime (a time in the engine's shape with its digits after "."
+//     as a fraction of a second), and a valid value decodes to the same parts;
 //  2  raw double bits: a value that decodes gives back, encoded again, the
 //     same value to the millisecond; stored numbers map to day counts.
 #include "DateTimeConv.h"
@@ -60,6 +61,19 @@ std::string Part(FuzzedDataProvider& in, int value) {
   return std::string(in.ConsumeIntegralInRange<std::size_t>(0, 3), '0') + std::to_string(value);
 }
 
+// The parts are digits only, so a time text is in the engine's shape when
+// hours, minutes and seconds have two digits each, within 0..24 and 0..59.
+bool EngineTime(const std::string& h, int hv, const std::string& mi, int miv, const std::string& s, int sv) {
+  return h.size() == 2 && hv <= 24 && mi.size() == 2 && miv <= 59 && s.size() == 2 && sv <= 59;
+}
+
+// Digits after the "." as a fraction of a second, in whole milliseconds
+// rounded half up.
+int FractionMs(const std::string& digits) {
+  const std::string four = (digits + "0000").substr(0, 4);
+  return (four[0] - '0') * 100 + (four[1] - '0') * 10 + (four[2] - '0') + (four[3] >= '5' ? 1 : 0);
+}
+
 void Parts(FuzzedDataProvider& in) {
   // Mostly near the valid ranges, now and then anywhere a part may reach.
   const auto pick = [&](int lo, int hi) {
@@ -68,8 +82,10 @@ void Parts(FuzzedDataProvider& in) {
   const int y = pick(0, 10001), mo = pick(0, 13), d = pick(0, 32);
   const int h = pick(0, 49), mi = pick(0, 60), s = pick(0, 60), ms = pick(0, 1000);
   const bool withMs = in.ConsumeBool();
-  const std::string date = Part(in, y) + "-" + Part(in, mo) + "-" + Part(in, d);
-  const std::string time = Part(in, h) + ":" + Part(in, mi) + ":" + Part(in, s) + (withMs ? "." + Part(in, ms) : "");
+  const std::string ys = Part(in, y), mos = Part(in, mo), ds = Part(in, d);
+  const std::string hs = Part(in, h), mis = Part(in, mi), ss = Part(in, s), mss = Part(in, ms);
+  const std::string date = ys + "-" + mos + "-" + ds;
+  const std::string time = hs + ":" + mis + ":" + ss + (withMs ? "." + mss : "");
 
   double encodedDate = 0, encodedTime = 0, encodedLongTime = 0;
   const bool dateOk = TryEncodeDate(y, mo, d, encodedDate);
@@ -79,31 +95,48 @@ void Parts(FuzzedDataProvider& in) {
   Check(!timeOk || (longTimeOk && encodedTime == encodedLongTime && encodedTime < 1));
   Check(timeOk || !longTimeOk || h > 23);
 
+  // How the readers take the time text: in the engine's shape the digits
+  // after "." are a fraction of a second (which may round up to a whole
+  // one) and only hours, minutes and seconds can be out of range; otherwise
+  // they are whole milliseconds, as TryEncodeTime takes them. The value is
+  // the whole milliseconds over a day's, as TryEncodeTime computes it.
+  const bool engine = EngineTime(hs, h, mis, mi, ss, s);
+  const int readMs = !withMs ? 0 : engine ? FractionMs(mss) : ms;
+  double unused = 0;
+  const bool readTimeOk = engine ? TryEncodeTime(h, mi, s, 0, false, unused) : timeOk;
+  const bool readLongTimeOk = engine ? TryEncodeTime(h, mi, s, 0, true, unused) : longTimeOk;
+  const std::int64_t totalMs = std::int64_t{h} * 3600000 + std::int64_t{mi} * 60000 + std::int64_t{s} * 1000 + readMs;
+  const double expectedTime = static_cast<double>(totalMs) / kMsPerDay;
+  if (!engine) Check(!timeOk || expectedTime == encodedTime);
+
   const auto readDate = Reading([&] { return TextToDate(date); }, kBadDate);
   Check(readDate.has_value() == dateOk);
   if (dateOk) Check(*readDate == encodedDate);
   const auto readTime = Reading([&] { return TextToTime(time, false); }, kBadTime);
-  Check(readTime.has_value() == timeOk);
-  if (timeOk) Check(*readTime == encodedTime);
+  Check(readTime.has_value() == readTimeOk);
+  if (readTimeOk) Check(*readTime == expectedTime);
   const auto readLongTime = Reading([&] { return TextToTime(time, true); }, kBadTime);
-  Check(readLongTime.has_value() == longTimeOk);
-  if (longTimeOk) Check(*readLongTime == encodedLongTime);
+  Check(readLongTime.has_value() == readLongTimeOk);
+  if (readLongTimeOk) Check(*readLongTime == expectedTime);
 
   std::optional<double> both;
   try {
     both = TextToDateTime(date + " " + time);
-    Check(dateOk && timeOk);
+    Check(dateOk && readTimeOk);
   } catch (const EConvertError& e) {
     // The date is checked first.
     Check(std::string_view(e.Message()).ends_with(dateOk ? kBadTime : kBadDate));
-    Check(!(dateOk && timeOk));
+    Check(!(dateOk && readTimeOk));
   }
   if (!both) return;
-  Check(*both == ComposeDateTime(encodedDate, encodedTime));
+  Check(*both == ComposeDateTime(encodedDate, expectedTime));
+  // A fraction rounded up to the next day's midnight is that moment; the
+  // parts are compared below it.
+  if (totalMs >= 86400000) return;
   TDecodedDateTime back;
   Check(DecodeDateTime(*both, back));
   Check(back.Year == y && back.Month == mo && back.Day == d);
-  Check(back.Hour == h && back.Minute == mi && back.Second == s && back.Millisecond == msUsed);
+  Check(back.Hour * 3600000LL + back.Minute * 60000LL + back.Second * 1000LL + back.Millisecond == totalMs);
 }
 
 double Moment(double value) {

@@ -3,9 +3,10 @@
 //     integer digits without leading zeros and a fraction without trailing
 //     zeros; it stands for exactly the value of the text (both read back to
 //     the same double), and a plain form that fits the length is a fixed point;
-//  1  raw double bits to BCD: the fixed-point value is the value times 10000
-//     rounded, or EConvertError whose message names the value so that it
-//     reads back to the same double.
+//  1  raw double bits to BCD: the fixed-point value is the exact value times
+//     10000 rounded half away from zero, or, when that leaves the 64-bit
+//     range, EConvertError whose message names the value so that it reads
+//     back to the same double.
 #include "Exception.h"
 #include "NumericConv.h"
 
@@ -55,21 +56,46 @@ void DecimalText(std::string_view text) {
   Check(a == std::strtod(plain.c_str(), nullptr));
 }
 
+// value × 10000 rounded half away from zero, worked out exactly from the
+// double's own integer mantissa and exponent; false when it leaves the
+// 64-bit range (or the value is not finite).
+bool ExactBcd(double value, std::int64_t& result) {
+  if (!std::isfinite(value)) return false;
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  const auto mantissa = static_cast<__int128>(std::ldexp(fraction, 53));  // value = mantissa × 2^(exponent-53)
+  const __int128 scaled = mantissa * 10000;                               // below 2^67
+  const int shift = exponent - 53;
+  __int128 magnitude;
+  if (shift >= 0) {
+    if (shift > 60) return false;
+    magnitude = scaled << shift;
+  } else if (-shift >= 100) {
+    magnitude = 0;
+  } else {
+    magnitude = (scaled + (static_cast<__int128>(1) << (-shift - 1))) >> -shift;
+  }
+  const __int128 signedValue = value < 0 ? -magnitude : magnitude;
+  if (signedValue < INT64_MIN || signedValue > INT64_MAX) return false;
+  result = static_cast<std::int64_t>(signedValue);
+  return true;
+}
+
 void Bcd(const std::uint8_t* data, std::size_t size) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, data, size < sizeof bits ? size : sizeof bits);
   double value;
   std::memcpy(&value, &bits, sizeof value);
+  std::int64_t expected = 0;
+  const bool fits = ExactBcd(value, expected);
   try {
     const std::int64_t bcd = DoubleToBCD(value);
-    Check(std::isfinite(value));
-    Check(static_cast<double>(bcd) == std::round(value * 10000.0));
+    Check(fits && bcd == expected);
   } catch (const EConvertError& e) {
+    Check(!fits);
     const std::string& m = e.Message();
     constexpr std::string_view kEnd = " is not a valid BCD value";
     Check(std::string_view(m).ends_with(kEnd));
-    const double scaled = std::round(value * 10000.0);
-    Check(!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0));
     const std::string named = m.substr(0, m.size() - kEnd.size());
     if (std::isnan(value)) {
       Check(named.find("nan") != std::string::npos);

@@ -8,12 +8,20 @@
 // Input: the statement, optionally followed by the bytes 00 FF and a value
 // section (which column of which row gets which value of which storage class).
 //
-// Checks: a failure is always one of our Exception family; values fit their
-// field's kind (ranges, sizes, UTF-16 length, the FMTBcd plain form).
+// The connection keeps its own configuration (the authorizer of its statement
+// guard, its progress handler); the fuzzer's step bound is an observer of the
+// connection's runs, as the window's progress dialog is.
 //
-// Bounds, so that one input stays quick and small: the engine stops after a
-// fixed number of virtual machine steps ("interrupted"), values are at most
-// 4 KB, results and tables at most 64 columns, the heap at most 256 MB.
+// Checks: a failure is always one of our Exception family; values fit their
+// field's kind (booleans, sizes, UTF-16 length, the FMTBcd plain form); the
+// integer kinds hold the stored integer whole, the very one the engine reads
+// for the same statement run again (when it only reads and gives the same
+// rows each time).
+//
+// Bounds, so that one input stays quick and small: the run is interrupted
+// after a fixed number of the observer's calls (one per thousand virtual
+// machine steps and one per fetched row), values are at most 4 KB, results
+// and tables at most 64 columns, the heap at most 256 MB.
 //
 // No statement may write a file: an input whose statement contains ATTACH or
 // VACUUM (in any letter case) is skipped, because ATTACH creates database
@@ -23,6 +31,7 @@
 #include "GridRules.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
+#include "TRunObserver.h"
 #include "TSQLite3Connection.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -63,8 +72,24 @@ constexpr const char* kTypesTable =
     " vb VARBINARY(4), bin BINARY(3), vc0 VARCHAR(0), untyped, odd STRANGE);"
     "INSERT INTO typen (rowid) VALUES (1), (2), (3);";
 
-constexpr int kMaxSteps = 200000;  // virtual machine steps per input
-constexpr int kStepsPerCall = 1000;
+// Calls of the run observer per input: the connection tells it every
+// thousand virtual machine steps and at every row the query fetches.
+constexpr int kMaxBusyCalls = 400;
+
+// Interrupts the connection's statement once it has been busy for the bound,
+// and every statement after it, until Restart.
+class StepBound final : public TRunObserver {
+public:
+  explicit StepBound(TSQLite3Connection& connection) : FConnection(connection) {}
+  void Busy() override {
+    if (++FCalls > kMaxBusyCalls) FConnection.Interrupt();
+  }
+  void Restart() { FCalls = 0; }
+
+private:
+  TSQLite3Connection& FConnection;
+  int FCalls = 0;
+};
 
 struct Column {
   std::string Table;
@@ -116,12 +141,6 @@ bool WritesFiles(std::string_view sql) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lower.find("attach") != std::string::npos || lower.find("vacuum") != std::string::npos;
-}
-
-int CountSteps(void* steps) noexcept {
-  int& n = *static_cast<int*>(steps);
-  n += kStepsPerCall;
-  return n > kMaxSteps ? 1 : 0;
 }
 
 // Stores the value section's values into the copy, inside the transaction.
@@ -180,9 +199,6 @@ void CheckValue(const TField& field, const TFieldValue& v) {
   if (v.IsNull) return;
   const auto size = static_cast<std::size_t>(std::max(field.Size(), 0));
   switch (field.DataType()) {
-    case ftSmallint: Check(v.Int >= -32768 && v.Int <= 32767); break;
-    case ftWord: Check(v.Int >= 0 && v.Int <= 65535); break;
-    case ftInteger: Check(v.Int >= INT32_MIN && v.Int <= INT32_MAX); break;
     case ftBoolean: Check(v.Int == 0 || v.Int == 1); break;
     case ftString:
     case ftFixedChar:
@@ -227,6 +243,52 @@ void ShowCells(TSQLQuery& query) {
   }
 }
 
+bool IsIntegerKind(TFieldType kind) {
+  return kind == ftSmallint || kind == ftWord || kind == ftInteger || kind == ftLargeint || kind == ftBoolean;
+}
+
+// Words of statements that may give other rows when run again.
+bool MayDiffer(std::string_view sql) {
+  std::string lower(sql);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char* word : {"random", "now", "changes", "last_insert", "current_", "sqlite_offset", "pragma"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+// The integer kinds against the engine's own reading of the stored values:
+// the statement prepared again on the same connection and transaction, its
+// rows stepped beside the fetched ones.
+void CompareIntegers(TSQLite3Connection& connection, StepBound& bound, std::string sql, TSQLQuery& query) {
+  // The text the query runs: up to a NUL, without the control characters at its end.
+  sql = sql.substr(0, sql.find('\0'));
+  while (!sql.empty() && static_cast<unsigned char>(sql.back()) < 33) sql.pop_back();
+  if (MayDiffer(sql)) return;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(connection.Handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || stmt == nullptr) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  if (sqlite3_stmt_readonly(stmt) && sqlite3_bind_parameter_count(stmt) == 0 &&
+      sqlite3_column_count(stmt) == query.FieldCount()) {
+    bound.Restart();
+    const int rows = query.RecordCount();
+    for (int r = 0; r < rows && sqlite3_step(stmt) == SQLITE_ROW; ++r) {
+      for (int f = 0; f < query.FieldCount(); ++f) {
+        const TField& field = query.Fields(f);
+        if (!IsIntegerKind(field.DataType())) continue;
+        const TFieldValue v = field.ValueAt(r);
+        Check(v.IsNull == (sqlite3_column_type(stmt, f) == SQLITE_NULL));
+        if (v.IsNull) continue;
+        const sqlite3_int64 stored = sqlite3_column_int64(stmt, f);
+        Check(v.Int == (field.DataType() == ftBoolean ? (stored != 0 ? 1 : 0) : stored));
+      }
+    }
+  }
+  sqlite3_finalize(stmt);
+}
+
 void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
   const Template& sample = Sample();
   TSQLite3Connection connection;
@@ -247,8 +309,8 @@ void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
   sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4096);
   sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 64);
-  int steps = 0;
-  sqlite3_progress_handler(db, kStepsPerCall, CountSteps, &steps);
+  StepBound bound(connection);
+  connection.SetRunObserver(&bound);
 
   transaction.StartTransaction();
   StoreValues(db, values);
@@ -273,7 +335,9 @@ void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
   }
   Tell(std::to_string(query.RecordCount()) + " rows, " + std::to_string(query.FieldCount()) + " fields");
   ShowCells(query);
+  CompareIntegers(connection, bound, query.SQLText(), query);
   query.Close();
+  connection.SetRunObserver(nullptr);
 }
 
 }  // namespace

@@ -109,15 +109,13 @@ bool ReadFormTime(std::string_view s, std::size_t& i, EngineForm& f) {
     if (!FixedDigits(s, i, 2, 0, 59, f.Seconds)) return false;
     if (i + 1 < s.size() && s[i] == '.' && IsDigit(s[i + 1])) {
       ++i;
-      // Digits beyond the ninth cannot change whole milliseconds; they are
-      // read over, not summed, so that no run of digits overflows the sum.
-      double fraction = 0, scale = 1;
-      for (int digits = 0; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
-        if (digits >= 9) continue;
-        fraction = fraction * 10 + (s[i] - '0');
-        scale *= 10;
-      }
-      f.Milliseconds = static_cast<int>(fraction / scale * 1000 + 0.5);
+      // Rounded half up on the decimal digits themselves: the first three are
+      // the milliseconds, the fourth rounds; a sum in doubles would take
+      // ".5005" for 500 ms.
+      const std::size_t first = i;
+      while (i < s.size() && IsDigit(s[i])) ++i;
+      const auto digit = [&](std::size_t k) { return first + k < i ? s[first + k] - '0' : 0; };
+      f.Milliseconds = digit(0) * 100 + digit(1) * 10 + digit(2) + (digit(3) >= 5 ? 1 : 0);
     }
   }
   f.HasTime = true;
@@ -152,8 +150,12 @@ double FormTime(const EngineForm& f, bool hoursBeyondDay) {
   if (!TryEncodeTime(f.Hours, f.Minutes, f.Seconds, 0, hoursBeyondDay, result))
     throw EConvertError(Join(':', f.Hours, f.Minutes, f.Seconds) + '.' + std::to_string(std::min(f.Milliseconds, 999)) +
                         " is not a valid time specification");
-  // A fraction that rounds up to a whole second carries over, as in the engine.
-  return result + f.Milliseconds / kMsPerDay;
+  // One division of the whole milliseconds, so that the value is the very one
+  // TryEncodeTime gives for the same parts. A fraction that rounds up to a
+  // whole second carries over, as in the engine.
+  const std::int64_t ms = std::int64_t{f.Hours} * 3600000 + std::int64_t{f.Minutes} * 60000 +
+                          std::int64_t{f.Seconds} * 1000 + f.Milliseconds;
+  return static_cast<double>(ms) / kMsPerDay;
 }
 
 }  // namespace

@@ -19,6 +19,18 @@ std::string ShortestText(double value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// fraction × 10000 (|fraction| < 1) rounded half away from zero, exactly.
+// The product in doubles may itself round onto a half ("-0.30915" gives
+// -3091.5 though it is a little less in magnitude); the product's own
+// rounding error, exact through fma, tells which side of the half it is.
+double RoundedTenThousandths(double fraction) {
+  const double product = fraction * 10000.0;
+  const double error = std::fma(fraction, 10000.0, -product);
+  const double whole = std::trunc(product);
+  if (std::fabs(product - whole) == 0.5 && error != 0 && (error < 0) != (product < 0)) return whole;
+  return std::round(product);
+}
+
 }  // namespace
 
 std::int64_t DoubleToBCD(double value) {
@@ -31,7 +43,7 @@ std::int64_t DoubleToBCD(double value) {
   // The negation of the comparison also catches NaN.
   if (!(std::fabs(whole) <= static_cast<double>(kMaxWhole)))
     throw EConvertError(ShortestText(value) + " is not a valid BCD value");
-  const auto decimals = static_cast<std::int64_t>(std::round((value - whole) * 10000.0));
+  const auto decimals = static_cast<std::int64_t>(RoundedTenThousandths(value - whole));
   std::int64_t scaled;
   if (__builtin_add_overflow(static_cast<std::int64_t>(whole) * 10000, decimals, &scaled))
     throw EConvertError(ShortestText(value) + " is not a valid BCD value");

@@ -93,6 +93,8 @@ TEST(TextToTime, PartsMillisecondsAndErrors) {
       {"10:15:20.050", Ms(36920050), ""},
       {"10:15:20.0004", Ms(36920000), ""},
       {"10:15:20.0005", Ms(36920001), ""},
+      {"10:15:20.5005", Ms(36920501), ""},  // half a millisecond rounds up, also after "500"
+      {"10:15:20.0015", Ms(36920002), ""},
       {"10:15:20." + std::string(500, '9'), Ms(36921000), ""},
       {"1:2:3.5", Ms(3723005), ""},      // no engine shape: ".5" is 5 milliseconds
       {"0:0:0", 0.0, ""},
@@ -124,6 +126,25 @@ TEST(TextToTime, PartsMillisecondsAndErrors) {
       {"100:60:00", {}, "100:60:0.0 is not a valid time specification"},
   };
   for (const TextCase& c : duration) CheckText(Duration, c);
+}
+
+// A time in the engine's shape is the very value its parts encode to, not
+// within a few steps of it: views and comparisons take it as that moment.
+TEST(TextToTime, EngineShapeEqualsEncodedParts) {
+  struct Case {
+    const char* text;
+    int h, m, s, ms;
+  };
+  const Case cases[] = {
+      {"00:01:37.005", 0, 1, 37, 5}, {"00:03:14.05", 0, 3, 14, 50}, {"00:06:28.123", 0, 6, 28, 123},
+      {"10:15:20.5", 10, 15, 20, 500}, {"23:59:59.999", 23, 59, 59, 999},
+  };
+  for (const Case& c : cases) {
+    double encoded = 0;
+    ASSERT_TRUE(TryEncodeTime(c.h, c.m, c.s, c.ms, false, encoded));
+    EXPECT_EQ(TextToTime(c.text, false), encoded) << c.text;
+    EXPECT_EQ(TextToTime(c.text, true), encoded) << c.text;
+  }
 }
 
 TEST(TextToDateTime, DateFirstBlankTime) {
@@ -198,6 +219,11 @@ TEST(DoubleToBCD, FourDecimalsAndRange) {
   EXPECT_EQ(DoubleToBCD(0.00004), 0);
   EXPECT_EQ(DoubleToBCD(-922337203685477.0), -9223372036854770000);  // exact, not rounded to a double
   EXPECT_EQ(DoubleToBCD(922337203685477.5), 9223372036854775000);
+  // 0.30915 is stored a little below its text; times 10000 in doubles it
+  // would be 3091.5 and round away.
+  EXPECT_EQ(DoubleToBCD(-0.30915), -3091);
+  EXPECT_EQ(DoubleToBCD(0.30915), 3091);
+  EXPECT_EQ(DoubleToBCD(0.03125), 313);  // a true half rounds away from zero
   const struct {
     double value;
     const char* message;
