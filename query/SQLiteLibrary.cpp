@@ -25,7 +25,8 @@ bool Resolve(void* handle, const char* symbol, F& slot) {
 }
 
 bool ResolveAll(void* h, SQLiteApi& a) {
-  return Resolve(h, "sqlite3_open", a.open) && Resolve(h, "sqlite3_open_v2", a.open_v2) && Resolve(h, "sqlite3_close", a.close) &&
+  return Resolve(h, "sqlite3_open", a.open) && Resolve(h, "sqlite3_open_v2", a.open_v2) &&
+         Resolve(h, "sqlite3_close", a.close) &&
          Resolve(h, "sqlite3_exec", a.exec) && Resolve(h, "sqlite3_free", a.free) &&
          Resolve(h, "sqlite3_errmsg", a.errmsg) && Resolve(h, "sqlite3_prepare", a.prepare) &&
          Resolve(h, "sqlite3_step", a.step) && Resolve(h, "sqlite3_reset", a.reset) &&
