@@ -10,6 +10,7 @@
 //    that name with "_<n>" appended.
 #include "AsciiCase.h"
 #include "FieldTypes.h"
+#include "QuotedIdentifier.h"
 #include "ResultLoader.h"
 #include "SQLiteLibrary.h"
 
@@ -43,15 +44,6 @@ std::string AsciiLowerCopy(std::string_view text) {
 bool HasSize(TFieldType kind) {
   return kind == ftString || kind == ftFixedChar || kind == ftWideString || kind == ftFixedWideChar ||
          kind == ftBytes || kind == ftVarBytes;
-}
-
-std::string Quoted(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
 }
 
 void CheckDeclared(std::string_view declared, TFieldDef& def) {
@@ -96,7 +88,7 @@ void CheckResultNames(std::string_view declared, const std::vector<std::string_v
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) select += ", ";
-    select += "c AS " + Quoted(names[i]);
+    select += "c AS " + QuotedIdentifier(names[i]);
   }
   select += " FROM temp.t";
   sqlite3* db = Engine();

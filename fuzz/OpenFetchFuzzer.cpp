@@ -29,6 +29,7 @@
 // memory. The connection is fresh for every input, so nothing carries over.
 #include "Exception.h"
 #include "GridRules.h"
+#include "QuotedIdentifier.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
 #include "TRunObserver.h"
@@ -101,15 +102,6 @@ struct Template {
   std::vector<Column> Columns;
 };
 
-std::string Quoted(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
-
 const Template& Sample() {
   static const Template t = [] {
     Template s;
@@ -151,7 +143,7 @@ void StoreValues(sqlite3* db, std::string_view section) {
     const Column& column = sample.Columns[in.ConsumeIntegral<std::uint16_t>() % sample.Columns.size()];
     const int row = in.ConsumeIntegralInRange(1, 3);
     const std::string update =
-        "UPDATE " + Quoted(column.Table) + " SET " + Quoted(column.Name) + " = ?1 WHERE rowid = ?2";
+        "UPDATE " + QuotedIdentifier(column.Table) + " SET " + QuotedIdentifier(column.Name) + " = ?1 WHERE rowid = ?2";
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, update.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
       sqlite3_finalize(stmt);

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "MemoryBudget.h"
 #include "ParamMarkers.h"
+#include "QuotedIdentifier.h"
 #include "ResultLoader.h"
 #include "RowStore.h"
 #include "SingleTableRule.h"
@@ -32,19 +33,6 @@ std::string_view WithoutTrailingControls(std::string_view text) {
   // Compared as unsigned: the bytes of UTF-8 sequences are no control characters.
   while (end > 0 && static_cast<unsigned char>(text[end - 1]) < 33) --end;
   return text.substr(0, end);
-}
-
-// A name as an SQL identifier in double quotes, inner quotes doubled: the
-// engine gives index names back as they were created, keywords and blanks
-// included, and such names are no valid bare argument of a PRAGMA.
-std::string QuotedIdentifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
 }
 
 int ColumnIndex(int columns, char** names, const char* wanted) {
@@ -194,6 +182,8 @@ void TSQLQuery::LookUpKeys(const std::string& table) {
   FDatabase->Execute("PRAGMA table_info(" + table + ");", OnTableInfoRow, &key);
   std::vector<std::string> indexes;
   FDatabase->Execute("PRAGMA index_list(" + table + ");", OnIndexListRow, &indexes);
+  // The engine gives index names back as they were created, keywords and
+  // blanks included, and such names are no valid bare argument of a PRAGMA.
   for (const std::string& index : indexes) FDatabase->Execute("PRAGMA index_info(" + QuotedIdentifier(index) + ");");
 
   if (!FUsePrimaryKeyAsKey) return;
