@@ -223,14 +223,19 @@ Figures QueryWithCount() {
   return f;
 }
 
+// The benchmark statement typed into the editor and run as a click does.
+void RunInWindow(TForm1& form) {
+  form.edSQL->Lines().Clear();
+  form.edSQL->Lines().Add(QString::fromLatin1(kSelect));
+  form.btnSQLQueryClick(nullptr);
+  QCoreApplication::processEvents();
+}
+
 Figures WindowRun(TForm1& form) {
   QString status;
   Figures f = Measure(
       [&] {
-        form.edSQL->Lines().Clear();
-        form.edSQL->Lines().Add(QString::fromLatin1(kSelect));
-        form.btnSQLQueryClick(nullptr);
-        QCoreApplication::processEvents();
+        RunInWindow(form);
         status = form.StatusBar1->SimpleText();
       },
       [&] {
@@ -250,12 +255,7 @@ Figures WindowRun(TForm1& form) {
 Figures FailedWindowRun(TForm1& form, long rows) {
   SetMemoryBudgetOverride(static_cast<std::size_t>(rows) * 100);
   Figures f = Measure(
-      [&] {
-        form.edSQL->Lines().Clear();
-        form.edSQL->Lines().Add(QString::fromLatin1(kSelect));
-        form.btnSQLQueryClick(nullptr);
-        QCoreApplication::processEvents();
-      },
+      [&] { RunInWindow(form); },
       [] {});
   SetMemoryBudgetOverride(0);
   return f;
