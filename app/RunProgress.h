@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TRunObserver.h"
+#include "RunObserver.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -19,7 +19,7 @@ class TSQLite3Connection;
 // interrupts the statement. Before the dialog shows, user input waits; the
 // dialog then keeps it from the rest of the window. A run that ends sooner
 // shows nothing and costs a clock reading now and then.
-class RunProgress final : public TRunObserver {
+class RunProgress final : public RunObserver {
 public:
   static constexpr int kShowAfterMs = 2000;
 
@@ -39,7 +39,7 @@ private:
 
   QWidget* FOwner;
   TSQLite3Connection& FConnection;
-  TRunObserver* FPrevious;
+  RunObserver* FPrevious;
   const TDataSet& FRows;
   QElapsedTimer FClock;
   qint64 FNextLook = 0;

@@ -1,7 +1,7 @@
 #include "EditorAccessibility.h"
 
 #include "TSynEdit.h"
-#include "TSynEditAccessible.h"
+#include "SynEditAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -40,7 +40,7 @@ QAccessibleInterface* EditorFactory(const QString& /*key*/, QObject* object) {
   if (object == QCoreApplication::instance()) return new ApplicationWithPopups;
   // Asked with each class name from the most derived one up: the first ask
   // decides, before QScintilla's factory is asked for its base class.
-  if (auto* editor = qobject_cast<TSynEdit*>(object)) return new TSynEditAccessible(editor);
+  if (auto* editor = qobject_cast<TSynEdit*>(object)) return new SynEditAccessible(editor);
   return nullptr;
 }
 
@@ -65,5 +65,5 @@ void InstallEditorAccessibility(TSynEdit* editor) {
   }
   // Only while assistive technology listens can QScintilla's constructor
   // have asked for an interface.
-  if (editor != nullptr && QAccessible::isActive()) DropForeignInterface<TSynEditAccessible>(editor);
+  if (editor != nullptr && QAccessible::isActive()) DropForeignInterface<SynEditAccessible>(editor);
 }

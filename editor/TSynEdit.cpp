@@ -2,7 +2,7 @@
 
 #include "EditScope.h"
 #include "EditorAccessibility.h"
-#include "TSynEditAccessible.h"
+#include "SynEditAccessible.h"
 #include "TSynSQLSyn.h"
 
 #include <QApplication>
@@ -113,7 +113,7 @@ void TSynEdit::Configure() {
   // which makes each keystroke cost in proportion to the caret's position.
   // The editor is told about changes before they happen (all it needs) and,
   // afterwards, only about the first change of each undo step and about undo
-  // and redo: typing into a long text stays cheap. TSynEditAccessible reports
+  // and redo: typing into a long text stays cheap. SynEditAccessible reports
   // the other changes, at an offset it finds without counting from the start.
   SendScintilla(SCI_SETMODEVENTMASK,
                 static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_STARTACTION |
@@ -322,8 +322,8 @@ void TSynEdit::OnModified(int position, int modificationType, const char* /*text
                           int /*line*/, int /*foldNow*/, int /*foldPrev*/, int token, int /*annotationLines*/) {
   const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
   const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
-  if (beforeInsert || beforeDelete) TSynEditAccessible::TextChanging(*this, beforeInsert, position, length);
-  else if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) TSynEditAccessible::TextChangeReported(*this);
+  if (beforeInsert || beforeDelete) SynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  else if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) SynEditAccessible::TextChangeReported(*this);
   if (FLoading) return;
   if (modificationType & SC_MOD_CONTAINER) {
     UndoMarkReached(token, (modificationType & SC_PERFORMED_UNDO) != 0);
@@ -357,7 +357,7 @@ void TSynEdit::OnModified(int position, int modificationType, const char* /*text
 void TSynEdit::OnUpdateUI(int updated) {
   if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION)) {
     UpdateBracketEmphasis();
-    TSynEditAccessible::SelectionMayHaveMoved(*this);
+    SynEditAccessible::SelectionMayHaveMoved(*this);
   }
   if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION | SC_UPDATE_V_SCROLL)) ScrollBackIntoText();
 }

@@ -106,7 +106,7 @@ protected:
 
 private:
   friend class TSynEditLines;
-  friend class TSynEditAccessible;
+  friend class SynEditAccessible;
   class EditScope;  // EditScope.h
   static constexpr int TabWidth = 8;
   static constexpr int BlockIndentWidth = 2;

@@ -133,7 +133,7 @@ void Parts(FuzzedDataProvider& in) {
   // A fraction rounded up to the next day's midnight is that moment; the
   // parts are compared below it.
   if (totalMs >= 86400000) return;
-  TDecodedDateTime back;
+  DecodedDateTime back;
   Check(DecodeDateTime(*both, back));
   Check(back.Year == y && back.Month == mo && back.Day == d);
   Check(back.Hour * 3600000LL + back.Minute * 60000LL + back.Second * 1000LL + back.Millisecond == totalMs);
@@ -151,8 +151,8 @@ void Number(FuzzedDataProvider& in) {
   const double stored = NumberToDateTime(value);
   if (std::isfinite(value)) Check(value <= 1721059.5 ? stored == value : std::fabs(stored - (value - 2415018.5)) == 0);
 
-  TDecodedDateTime d{-1, -1, -1, -1, -1, -1, -1};
-  const TDecodedDateTime untouched = d;
+  DecodedDateTime d{-1, -1, -1, -1, -1, -1, -1};
+  const DecodedDateTime untouched = d;
   if (!DecodeDateTime(value, d)) {
     Check(std::memcmp(&d, &untouched, sizeof d) == 0);
     return;

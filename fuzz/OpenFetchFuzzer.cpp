@@ -32,7 +32,7 @@
 #include "QuotedIdentifier.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
-#include "TRunObserver.h"
+#include "RunObserver.h"
 #include "TSQLite3Connection.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -79,7 +79,7 @@ constexpr int kMaxBusyCalls = 400;
 
 // Interrupts the connection's statement once it has been busy for the bound,
 // and every statement after it, until Restart.
-class StepBound final : public TRunObserver {
+class StepBound final : public RunObserver {
 public:
   explicit StepBound(TSQLite3Connection& connection) : FConnection(connection) {}
   void Busy() override {

@@ -232,7 +232,7 @@ double NumberToDateTime(double value) {
   return value <= 1721059.5 ? value : value - 2415018.5;
 }
 
-bool DecodeDateTime(double value, TDecodedDateTime& result) {
+bool DecodeDateTime(double value, DecodedDateTime& result) {
   // 1..9999 spans about ±2.9 million days; beyond that the cast below could overflow.
   if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return false;
   // Round to whole milliseconds first, so 0.99999999 is the next day's midnight.
@@ -244,7 +244,7 @@ bool DecodeDateTime(double value, TDecodedDateTime& result) {
     ms -= 86400000;
     ++days;  // the time runs forward from midnight on both sides of day 0
   }
-  TDecodedDateTime d;
+  DecodedDateTime d;
   CivilFromDays(days + kDayZero, d.Year, d.Month, d.Day);
   if (d.Year < 1 || d.Year > 9999) return false;
   d.Hour = static_cast<int>(ms / 3600000);

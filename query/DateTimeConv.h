@@ -47,8 +47,8 @@ double NumberToDateTime(double value);
 
 // The calendar date and time of day of a day count, for views. False (and
 // nothing written) when the value is not finite or its date leaves 1..9999.
-struct TDecodedDateTime {
+struct DecodedDateTime {
   int Year = 0, Month = 0, Day = 0;
   int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 };
-bool DecodeDateTime(double value, TDecodedDateTime& result);
+bool DecodeDateTime(double value, DecodedDateTime& result);

@@ -2,7 +2,7 @@
 
 #include "Exception.h"
 #include "StatementGuard.h"
-#include "TRunObserver.h"
+#include "RunObserver.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class TRunObserver;
+class RunObserver;
 class TSQLTransaction;
 class TSQLQuery;
 
@@ -78,11 +78,11 @@ public:
 
   // The observer of the running statements; null for none. Not owned.
   // Setting it forgets a failure of the former observer not yet rethrown.
-  void SetRunObserver(TRunObserver* observer) {
+  void SetRunObserver(RunObserver* observer) {
     FRunObserver = observer;
     FObserverFailure = nullptr;
   }
-  TRunObserver* RunObserver() const { return FRunObserver; }
+  RunObserver* RunObserver() const { return FRunObserver; }
   // Tells the observer that a statement is busy (the query's fetch loop).
   void NotifyBusy();
   // Makes the running statement fail with the engine's "interrupted" as soon
@@ -119,7 +119,7 @@ private:
   sqlite3* FHandle = nullptr;
   const SQLiteApi* FApi = nullptr;
   std::vector<TSQLQuery*> FQueries;  // all whose Database is this
-  TRunObserver* FRunObserver = nullptr;
+  RunObserver* FRunObserver = nullptr;
   std::exception_ptr FObserverFailure;
   bool FOwnCommit = false;  // while ExecuteCommit runs
 };

@@ -176,7 +176,7 @@ QString Placeholder(const char* fieldClassName, bool isNull) {
 }
 
 SplitDateTime FromDayCount(double days) {
-  TDecodedDateTime d;
+  DecodedDateTime d;
   if (!DecodeDateTime(days, d)) return {};
   return {QDate(d.Year, d.Month, d.Day), QTime(d.Hour, d.Minute, d.Second, d.Millisecond)};
 }

@@ -1,5 +1,5 @@
 #include "QueryFixture.h"
-#include "TRunObserver.h"
+#include "RunObserver.h"
 
 #include <algorithm>
 #include <array>
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LockedDatabase,
 namespace {
 
 // Interrupts the running statement at the observer's first call.
-class InterruptAtOnce : public TRunObserver {
+class InterruptAtOnce : public RunObserver {
 public:
   explicit InterruptAtOnce(TSQLite3Connection& connection) : FConnection(connection) {}
   void Busy() override {
@@ -387,7 +387,7 @@ TEST_F(TransactionLife, EngineRollbackOfItsOwnIsFollowedByANewBegin) {
 
 // What the observer throws stops the statement and reaches the caller unchanged.
 TEST_F(TransactionLife, ObserverFailureEndsTheStatement) {
-  struct Failing : TRunObserver {
+  struct Failing : RunObserver {
     void Busy() override { throw EConvertError("observer failed"); }
   } observer;
   Connection().SetRunObserver(&observer);

@@ -186,7 +186,7 @@ TEST(NumberToDateTime, DayCountOrJulianDay) {
 TEST(DecodeDateTime, RoundTripsAndRejectsTheUnshowable) {
   struct Case {
     const char* text;
-    TDecodedDateTime expected;
+    DecodedDateTime expected;
   } cases[] = {
       {"2015-03-07 10:15:20.5", {2015, 3, 7, 10, 15, 20, 500}},
       {"2015-03-07 10:15:20.005", {2015, 3, 7, 10, 15, 20, 5}},
@@ -196,14 +196,14 @@ TEST(DecodeDateTime, RoundTripsAndRejectsTheUnshowable) {
       {"2016-02-29 12:00:00", {2016, 2, 29, 12, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    TDecodedDateTime d;
+    DecodedDateTime d;
     ASSERT_TRUE(DecodeDateTime(TextToDateTime(c.text), d)) << c.text;
     const auto& e = c.expected;
     EXPECT_EQ(std::tie(d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second, d.Millisecond),
               std::tie(e.Year, e.Month, e.Day, e.Hour, e.Minute, e.Second, e.Millisecond))
         << c.text;
   }
-  TDecodedDateTime d;
+  DecodedDateTime d;
   EXPECT_TRUE(DecodeDateTime(42070.9999999999, d));  // rounds up to the next midnight
   EXPECT_EQ(std::tie(d.Day, d.Hour, d.Millisecond), std::make_tuple(8, 0, 0));
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 2958466.0, -693594.0}) {

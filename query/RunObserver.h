@@ -5,10 +5,10 @@
 // the query fetches. Busy must return quickly when it has nothing to do; it
 // may call the connection's Interrupt to stop the statement, and whatever it
 // throws ends the statement and is passed on to the statement's caller.
-class TRunObserver {
+class RunObserver {
 public:
   virtual void Busy() = 0;
 
 protected:
-  ~TRunObserver() = default;
+  ~RunObserver() = default;
 };

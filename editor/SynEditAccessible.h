@@ -18,12 +18,12 @@ class TSynEdit;
 // Offsets are converted through Scintilla's UTF-16 line index, allocated on
 // first use: a conversion costs a search among the lines and a count within
 // one line, never a count from the start of the text.
-class TSynEditAccessible final : public QAccessibleWidget,
+class SynEditAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
                                  public QAccessibleEditableTextInterface {
 public:
-  explicit TSynEditAccessible(TSynEdit* editor);
-  ~TSynEditAccessible() override;
+  explicit SynEditAccessible(TSynEdit* editor);
+  ~SynEditAccessible() override;
 
   // Called by the editor before each change of `length` bytes at
   // `position`, after each change QScintilla reports itself, and when caret

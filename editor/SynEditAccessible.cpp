@@ -1,4 +1,4 @@
-#include "TSynEditAccessible.h"
+#include "SynEditAccessible.h"
 
 #include "TSynEdit.h"
 #include "TSynFont.h"
@@ -28,22 +28,22 @@ QString Rgb(long bgr) {
 
 }  // namespace
 
-TSynEditAccessible::TSynEditAccessible(TSynEdit* editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
+SynEditAccessible::SynEditAccessible(TSynEdit* editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
 
 // NOTE: the index is not released: Qt deletes the interface while the widget
 // is being destroyed, when the control can no longer be asked anything. It
 // goes with the control's document.
-TSynEditAccessible::~TSynEditAccessible() = default;
+SynEditAccessible::~SynEditAccessible() = default;
 
-TSynEdit* TSynEditAccessible::Editor() const { return static_cast<TSynEdit*>(widget()); }
+TSynEdit* SynEditAccessible::Editor() const { return static_cast<TSynEdit*>(widget()); }
 
-void* TSynEditAccessible::interface_cast(QAccessible::InterfaceType type) {
+void* SynEditAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
   if (type == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
   return QAccessibleWidget::interface_cast(type);
 }
 
-QAccessible::State TSynEditAccessible::state() const {
+QAccessible::State SynEditAccessible::state() const {
   QAccessible::State s = QAccessibleWidget::state();
   s.multiLine = true;
   s.selectableText = true;
@@ -52,12 +52,12 @@ QAccessible::State TSynEditAccessible::state() const {
   return s;
 }
 
-QString TSynEditAccessible::text(QAccessible::Text t) const {
+QString SynEditAccessible::text(QAccessible::Text t) const {
   if (t == QAccessible::Value) return text(0, characterCount());
   return QAccessibleWidget::text(t);
 }
 
-void TSynEditAccessible::setText(QAccessible::Text t, const QString& text) {
+void SynEditAccessible::setText(QAccessible::Text t, const QString& text) {
   // What AT-SPI's SetTextContents arrives as.
   if (t == QAccessible::Value) Replace(0, characterCount(), text);
   else QAccessibleWidget::setText(t, text);
@@ -66,13 +66,13 @@ void TSynEditAccessible::setText(QAccessible::Text t, const QString& text) {
 // ---------------------------------------------------------------------------
 // Offsets
 
-void TSynEditAccessible::EnsureIndex() const {
+void SynEditAccessible::EnsureIndex() const {
   if (FIndexed) return;
   Editor()->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, kUtf16);
   FIndexed = true;
 }
 
-int TSynEditAccessible::OffsetOf(long position) const {
+int SynEditAccessible::OffsetOf(long position) const {
   EnsureIndex();
   const TSynEdit* e = Editor();
   const long line = e->SendScintilla(Sci::SCI_LINEFROMPOSITION, position);
@@ -81,7 +81,7 @@ int TSynEditAccessible::OffsetOf(long position) const {
                           e->SendScintilla(Sci::SCI_COUNTCODEUNITS, start, position));
 }
 
-long TSynEditAccessible::PositionOf(int offset) const {
+long SynEditAccessible::PositionOf(int offset) const {
   EnsureIndex();
   const TSynEdit* e = Editor();
   offset = std::clamp(offset, 0, characterCount());
@@ -94,14 +94,14 @@ long TSynEditAccessible::PositionOf(int offset) const {
   return position > 0 ? position : e->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, start, within - 1);
 }
 
-int TSynEditAccessible::characterCount() const {
+int SynEditAccessible::characterCount() const {
   EnsureIndex();
   const TSynEdit* e = Editor();
   return static_cast<int>(
       e->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, e->SendScintilla(Sci::SCI_GETLINECOUNT), kUtf16));
 }
 
-QString TSynEditAccessible::Range(long from, long to) const {
+QString SynEditAccessible::Range(long from, long to) const {
   if (to <= from) return QString();
   QByteArray bytes(static_cast<int>(to - from) + 1, '\0');
   Editor()->SendScintilla(Sci::SCI_GETTEXTRANGE, from, to, bytes.data());
@@ -109,7 +109,7 @@ QString TSynEditAccessible::Range(long from, long to) const {
   return QString::fromUtf8(bytes);
 }
 
-QString TSynEditAccessible::text(int startOffset, int endOffset) const {
+QString SynEditAccessible::text(int startOffset, int endOffset) const {
   const int count = characterCount();
   if (endOffset < 0 || endOffset > count) endOffset = count;
   startOffset = std::clamp(startOffset, 0, endOffset);
@@ -119,12 +119,12 @@ QString TSynEditAccessible::text(int startOffset, int endOffset) const {
 // ---------------------------------------------------------------------------
 // Caret and selection
 
-int TSynEditAccessible::cursorPosition() const {
+int SynEditAccessible::cursorPosition() const {
   const TSynEdit* e = Editor();
   return OffsetOf(e->SendScintilla(Sci::SCI_GETSELECTIONNCARET, e->SendScintilla(Sci::SCI_GETMAINSELECTION)));
 }
 
-void TSynEditAccessible::setCursorPosition(int position) {
+void SynEditAccessible::setCursorPosition(int position) {
   const long p = PositionOf(position);
   TSynEdit* e = Editor();
   e->SetCaretAndAnchor({p, 0}, {p, 0});
@@ -132,7 +132,7 @@ void TSynEditAccessible::setCursorPosition(int position) {
   e->UpdateBracketEmphasis();
 }
 
-int TSynEditAccessible::selectionCount() const {
+int SynEditAccessible::selectionCount() const {
   const TSynEdit* e = Editor();
   int count = 0;
   for (long r = 0, n = e->SendScintilla(Sci::SCI_GETSELECTIONS); r < n; ++r)
@@ -140,7 +140,7 @@ int TSynEditAccessible::selectionCount() const {
   return count;
 }
 
-void TSynEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+void SynEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
   *startOffset = *endOffset = 0;
   const TSynEdit* e = Editor();
   for (long r = 0, n = e->SendScintilla(Sci::SCI_GETSELECTIONS); r < n; ++r) {
@@ -154,15 +154,15 @@ void TSynEditAccessible::selection(int selectionIndex, int* startOffset, int* en
   }
 }
 
-void TSynEditAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+void SynEditAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
 
-void TSynEditAccessible::removeSelection(int /*selectionIndex*/) {
+void SynEditAccessible::removeSelection(int /*selectionIndex*/) {
   TSynEdit* e = Editor();
   const TSynEdit::Caret caret = e->MainCaret();
   e->SetCaretAndAnchor(caret, caret);
 }
 
-void TSynEditAccessible::setSelection(int /*selectionIndex*/, int startOffset, int endOffset) {
+void SynEditAccessible::setSelection(int /*selectionIndex*/, int startOffset, int endOffset) {
   TSynEdit* e = Editor();
   e->SetCaretAndAnchor({PositionOf(endOffset), 0}, {PositionOf(startOffset), 0});
   e->SendScintilla(Sci::SCI_SCROLLCARET);
@@ -172,7 +172,7 @@ void TSynEditAccessible::setSelection(int /*selectionIndex*/, int startOffset, i
 // ---------------------------------------------------------------------------
 // Where and how characters are drawn
 
-QRect TSynEditAccessible::characterRect(int offset) const {
+QRect SynEditAccessible::characterRect(int offset) const {
   if (offset < 0 || offset >= characterCount()) return QRect();
   const TSynEdit* e = Editor();
   const long position = PositionOf(offset);
@@ -189,7 +189,7 @@ QRect TSynEditAccessible::characterRect(int offset) const {
   return QRect(topLeft, QSize(static_cast<int>(width), static_cast<int>(height)));
 }
 
-int TSynEditAccessible::offsetAtPoint(const QPoint& point) const {
+int SynEditAccessible::offsetAtPoint(const QPoint& point) const {
   const TSynEdit* e = Editor();
   const QPoint p = e->viewport()->mapFromGlobal(point);
   const long position = e->SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<long>(p.x()),
@@ -197,11 +197,11 @@ int TSynEditAccessible::offsetAtPoint(const QPoint& point) const {
   return position < 0 ? -1 : OffsetOf(position);
 }
 
-void TSynEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
+void SynEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
   Editor()->SendScintilla(Sci::SCI_SCROLLRANGE, PositionOf(endIndex), PositionOf(startIndex));
 }
 
-QString TSynEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+QString SynEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
   // As Qt's own text widgets: -2 is the caret, the end reads as the last
   // character.
   const int count = characterCount();
@@ -264,7 +264,7 @@ QString TSynEditAccessible::attributes(int offset, int* startOffset, int* endOff
 // ---------------------------------------------------------------------------
 // Edits
 
-void TSynEditAccessible::Replace(int startOffset, int endOffset, const QString& text) {
+void SynEditAccessible::Replace(int startOffset, int endOffset, const QString& text) {
   TSynEdit* e = Editor();
   if (e->isReadOnly()) return;
   const int count = characterCount();
@@ -273,11 +273,11 @@ void TSynEditAccessible::Replace(int startOffset, int endOffset, const QString& 
   e->ReplaceAsUser(PositionOf(startOffset), PositionOf(endOffset), text);
 }
 
-void TSynEditAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, QString()); }
+void SynEditAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, QString()); }
 
-void TSynEditAccessible::insertText(int offset, const QString& text) { Replace(offset, offset, text); }
+void SynEditAccessible::insertText(int offset, const QString& text) { Replace(offset, offset, text); }
 
-void TSynEditAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+void SynEditAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
   Replace(startOffset, endOffset, text);
 }
 
@@ -290,9 +290,9 @@ void TSynEditAccessible::replaceText(int startOffset, int endOffset, const QStri
 // editor is told of every change before it happens: each is held here and
 // reported once it is clear that QScintilla will not, at the next change or
 // update of the view, when the text is still as the change left it.
-void TSynEditAccessible::TextChanging(TSynEdit& editor, bool insertion, long position, long length) {
+void SynEditAccessible::TextChanging(TSynEdit& editor, bool insertion, long position, long length) {
   if (!QAccessible::isActive() || length <= 0) return;
-  auto* self = dynamic_cast<TSynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
+  auto* self = dynamic_cast<SynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
   if (self == nullptr) return;
   self->ReportHeldChange();
   // The offset is the same before and after the change; a removal's text is
@@ -301,13 +301,13 @@ void TSynEditAccessible::TextChanging(TSynEdit& editor, bool insertion, long pos
                            insertion ? QString() : self->Range(position, position + length)};
 }
 
-void TSynEditAccessible::TextChangeReported(TSynEdit& editor) {
+void SynEditAccessible::TextChangeReported(TSynEdit& editor) {
   if (!QAccessible::isActive()) return;
-  if (auto* self = dynamic_cast<TSynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor)))
+  if (auto* self = dynamic_cast<SynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor)))
     self->FHeld.reset();
 }
 
-void TSynEditAccessible::ReportHeldChange() {
+void SynEditAccessible::ReportHeldChange() {
   if (!FHeld) return;
   const HeldChange held = *FHeld;
   FHeld.reset();
@@ -320,9 +320,9 @@ void TSynEditAccessible::ReportHeldChange() {
   }
 }
 
-void TSynEditAccessible::SelectionMayHaveMoved(TSynEdit& editor) {
+void SynEditAccessible::SelectionMayHaveMoved(TSynEdit& editor) {
   if (!QAccessible::isActive()) return;
-  auto* self = dynamic_cast<TSynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
+  auto* self = dynamic_cast<SynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
   if (self == nullptr) return;
   self->ReportHeldChange();
   const int caret = self->cursorPosition();
