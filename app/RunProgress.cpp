@@ -19,7 +19,7 @@ constexpr unsigned kCallsPerLook = 16;
 }  // namespace
 
 RunProgress::RunProgress(QWidget* owner, TSQLite3Connection& connection, const TDataSet& rows)
-    : FOwner(owner), FConnection(connection), FPrevious(connection.RunObserver()), FRows(rows) {
+    : FOwner(owner), FConnection(connection), FPrevious(connection.Observer()), FRows(rows) {
   FClock.start();
   FNextLook = kLookEveryMs;
   FConnection.SetRunObserver(this);

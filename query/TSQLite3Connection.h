@@ -82,7 +82,7 @@ public:
     FRunObserver = observer;
     FObserverFailure = nullptr;
   }
-  RunObserver* RunObserver() const { return FRunObserver; }
+  RunObserver* Observer() const { return FRunObserver; }
   // Tells the observer that a statement is busy (the query's fetch loop).
   void NotifyBusy();
   // Makes the running statement fail with the engine's "interrupted" as soon
