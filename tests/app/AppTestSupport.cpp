@@ -7,11 +7,6 @@
 
 #include <stdexcept>
 
-std::vector<QObject*>& AppTestRegistry() {
-  static std::vector<QObject*> registry;
-  return registry;
-}
-
 DialogRecorder::DialogRecorder(bool answer) {
   SetDialogPresenter([this, answer](const DialogRequest& r) {
     dialogs.push_back(r);
