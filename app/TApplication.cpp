@@ -14,7 +14,7 @@ bool RequireDerivedFormResource = false;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
-  setApplicationVersion(QStringLiteral("1.2.0.1"));
+  setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);
