@@ -77,8 +77,9 @@ void TApplication::Halt(int code) noexcept {
 }
 
 int RunProgram(int argc, char** argv, const std::function<void()>& running) {
-  // Layout values are device pixels at every screen density.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Qt's high-DPI scaling stays on and follows the desktop (Xft.dpi,
+  // QT_SCALE_FACTOR, the screen's scale): the layout's values are
+  // device-independent pixels, so fonts and rects grow together.
   TApplication app(argc, argv);  // steps 1 and 3
   RequireDerivedFormResource = true;  // step 2
   try {
