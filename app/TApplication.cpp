@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "ScreenPlacement.h"
 #include "fMain.h"
 
 #include <QFileInfo>
@@ -89,6 +90,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& running) {
     // Like an unhandled failure at the top of the program: no window, exit 217.
     return 217;
   }
+  KeepOnScreen(*app.MainForm());
   app.MainForm()->show();  // step 5
   if (running) QMetaObject::invokeMethod(&app, running, Qt::QueuedConnection);
   app.exec();
