@@ -16,6 +16,9 @@ bool RequireDerivedFormResource = false;
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
   setApplicationVersion(QStringLiteral("1.2.0.1"));
+  // The desktop entry's name, so that docks and Wayland match the window to
+  // the entry (its app id, and on X11 the window's class).
+  setDesktopFileName(QStringLiteral("de.quorvel.quorvel"));
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);

@@ -21,4 +21,8 @@ fi
 # empty welt.sdb in the home folder).
 grep -qx 'Exec=quorvel-start' "$desktop" || { echo "the entry does not start quorvel-start" >&2; status=1; }
 grep -qx 'Exec=quorvel-start --neu' "$desktop" || { echo "no action for a fresh copy" >&2; status=1; }
+# On X11 the window's class is the program's file name (Qt takes the
+# executable's name); the entry names it, so that docks find their entry.
+grep -qx "StartupWMClass=$(basename "$root/usr/bin/quorvel")" "$desktop" ||
+  { echo "the entry does not name the window's class" >&2; status=1; }
 exit $status
