@@ -31,4 +31,8 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
 done
 gzip -dc "$root/usr/share/doc/quorvel/changelog.gz" | head -n 1 | grep -q "^quorvel ($version) " ||
   { echo "the changelog's last entry is not version $version" >&2; status=1; }
+# On X11 the window's class is the program's file name (Qt takes the
+# executable's name); the entry names it, so that docks find their entry.
+grep -qx "StartupWMClass=$(basename "$root/usr/bin/quorvel")" "$desktop" ||
+  { echo "the entry does not name the window's class" >&2; status=1; }
 exit $status
