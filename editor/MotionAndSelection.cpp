@@ -1,4 +1,4 @@
-// Caret motion, the three selection modes and the bookmarks.
+// Caret motion and the three selection modes.
 #include "TSynEdit.h"
 
 #include <algorithm>
@@ -112,7 +112,7 @@ void TSynEdit::MoveToLineColumn(long line, long column) {
   const long position = SendScintilla(SCI_FINDCOLUMN, line, column);
   const long reached = Column(position);
   const Caret caret{position, position == LineEnd(line) ? std::max(0L, column - reached) : 0};
-  SetCaretAndAnchor(caret, caret);
+  FCarets.Set(caret, caret);
   SendScintilla(SCI_SCROLLCARET);
 }
 
@@ -129,43 +129,27 @@ void TSynEdit::Move(Motion motion, Extend extend) {
     // Scintilla has no extending form of this move: move an empty selection
     // from the caret, then span from the old anchor to where it went.
     const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
-    const Caret anchor = rectangular ? RectangularAnchor() : MainAnchor();
-    const Caret from = rectangular ? RectangularCaret() : MainCaret();
-    SetCaretAndAnchor(from, from);
+    const Caret anchor = rectangular ? FCarets.RectangularAnchor() : FCarets.MainAnchor();
+    const Caret from = rectangular ? FCarets.RectangularCaret() : FCarets.Main();
+    FCarets.Set(from, from);
     PlainMove(motion);
-    const Caret to = MainCaret();
-    if (extend == Extend::Column) SetRectangle(to, anchor);
-    else SetCaretAndAnchor(to, anchor);
+    const Caret to = FCarets.Main();
+    if (extend == Extend::Column) FCarets.SetRectangle(to, anchor);
+    else FCarets.Set(to, anchor);
     SendScintilla(SCI_SCROLLCARET);
   }
   if (extend == Extend::Lines) SelectWholeLines();
 }
 
-TSynEdit::Caret TSynEdit::RectangularCaret() const {
-  return {SendScintilla(SCI_GETRECTANGULARSELECTIONCARET), SendScintilla(SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE)};
-}
-
-TSynEdit::Caret TSynEdit::RectangularAnchor() const {
-  return {SendScintilla(SCI_GETRECTANGULARSELECTIONANCHOR),
-          SendScintilla(SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE)};
-}
-
-void TSynEdit::SetRectangle(Caret caret, Caret anchor) {
-  SendScintilla(SCI_SETRECTANGULARSELECTIONANCHOR, anchor.position);
-  SendScintilla(SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, anchor.virtualSpace);
-  SendScintilla(SCI_SETRECTANGULARSELECTIONCARET, caret.position);
-  SendScintilla(SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, caret.virtualSpace);
-}
-
 void TSynEdit::SelectWholeLines() {
   // From the start of the anchor's line to the end of the caret's (or the
   // other way round), so the anchor's line can be found again next time.
-  const Caret caret = MainCaret();
-  const Caret anchor = MainAnchor();
+  const Caret caret = FCarets.Main();
+  const Caret anchor = FCarets.MainAnchor();
   const long caretLine = LineOf(caret.position);
   const long anchorLine = LineOf(anchor.position);
-  if (caret.position >= anchor.position) SetCaretAndAnchor({LineEnd(caretLine), 0}, {LineStart(anchorLine), 0});
-  else SetCaretAndAnchor({LineStart(caretLine), 0}, {LineEnd(anchorLine), 0});
+  if (caret.position >= anchor.position) FCarets.Set({LineEnd(caretLine), 0}, {LineStart(anchorLine), 0});
+  else FCarets.Set({LineStart(caretLine), 0}, {LineEnd(anchorLine), 0});
 }
 
 void TSynEdit::SetSelectionMode(TSynSelectionMode mode) {
@@ -173,36 +157,12 @@ void TSynEdit::SetSelectionMode(TSynSelectionMode mode) {
   if (SendScintilla(SCI_GETSELECTIONEMPTY)) return;
   // The current selection is taken over into the new mode.
   const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
-  const Caret caret = rectangular ? RectangularCaret() : MainCaret();
-  const Caret anchor = rectangular ? RectangularAnchor() : MainAnchor();
+  const Caret caret = rectangular ? FCarets.RectangularCaret() : FCarets.Main();
+  const Caret anchor = rectangular ? FCarets.RectangularAnchor() : FCarets.MainAnchor();
   if (mode == smColumn) {
-    SetRectangle(caret, anchor);
+    FCarets.SetRectangle(caret, anchor);
     return;
   }
-  SetCaretAndAnchor(caret, anchor);
+  FCarets.Set(caret, anchor);
   if (mode == smLine) SelectWholeLines();
-}
-
-int TSynEdit::BookmarkLine(int n) const {
-  if (n < 0 || n > 9 || FBookmarks[n].handle < 0) return -1;
-  return static_cast<int>(SendScintilla(SCI_MARKERLINEFROMHANDLE, FBookmarks[n].handle));
-}
-
-void TSynEdit::SetMarker(int n) {
-  const long line = LineOf(MainCaret().position);
-  Bookmark& mark = FBookmarks[n];
-  if (mark.handle >= 0) {
-    const long at = SendScintilla(SCI_MARKERLINEFROMHANDLE, mark.handle);
-    SendScintilla(SCI_MARKERDELETEHANDLE, mark.handle);
-    mark.handle = -1;
-    if (at == line) return;  // setting it again on its line removes it
-  }
-  mark.handle = static_cast<int>(SendScintilla(SCI_MARKERADD, line, n));
-  mark.column = CaretX() - 1;
-}
-
-void TSynEdit::GotoMarker(int n) {
-  const int line = BookmarkLine(n);
-  if (line < 0) return;
-  MoveToLineColumn(line, FBookmarks[n].column);
 }

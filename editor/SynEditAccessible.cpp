@@ -127,9 +127,7 @@ int SynEditAccessible::cursorPosition() const {
 void SynEditAccessible::setCursorPosition(int position) {
   const long p = PositionOf(position);
   TSynEdit* e = Editor();
-  e->SetCaretAndAnchor({p, 0}, {p, 0});
-  e->SendScintilla(Sci::SCI_SCROLLCARET);
-  e->UpdateBracketEmphasis();
+  e->SelectAsUser(p, p);
 }
 
 int SynEditAccessible::selectionCount() const {
@@ -158,15 +156,13 @@ void SynEditAccessible::addSelection(int startOffset, int endOffset) { setSelect
 
 void SynEditAccessible::removeSelection(int /*selectionIndex*/) {
   TSynEdit* e = Editor();
-  const TSynEdit::Caret caret = e->MainCaret();
-  e->SetCaretAndAnchor(caret, caret);
+  const Carets carets(*e);
+  carets.Set(carets.Main());
 }
 
 void SynEditAccessible::setSelection(int /*selectionIndex*/, int startOffset, int endOffset) {
   TSynEdit* e = Editor();
-  e->SetCaretAndAnchor({PositionOf(endOffset), 0}, {PositionOf(startOffset), 0});
-  e->SendScintilla(Sci::SCI_SCROLLCARET);
-  e->UpdateBracketEmphasis();
+  e->SelectAsUser(PositionOf(endOffset), PositionOf(startOffset));
 }
 
 // ---------------------------------------------------------------------------

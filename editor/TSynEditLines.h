@@ -1,14 +1,30 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-class TSynEdit;
+class QsciScintillaBase;
 
 // The editor's line list. An editor may hold no line at all (a new editor,
 // and after Clear), which the query text tells apart from one empty line.
 class TSynEditLines {
 public:
-  explicit TSynEditLines(TSynEdit& editor) : FEditor(editor) {}
+  // What the list needs of the editor it belongs to: text put in and taken
+  // out through the list is never the user's edit.
+  class Owner {
+  public:
+    virtual bool HoldsNoLine() const = 0;
+    // Removes every line, forgets both histories and the bookmarks, puts
+    // caret and anchor at line 1, column 1, scrolls to the top left.
+    virtual void RemoveAllLines() = 0;
+    // Appends one line, unrecorded, without moving the caret.
+    virtual void AppendLine(const QByteArray& utf8) = 0;
+
+  protected:
+    ~Owner() = default;
+  };
+
+  TSynEditLines(const QsciScintillaBase& control, Owner& owner) : FControl(control), FOwner(owner) {}
   TSynEditLines(const TSynEditLines&) = delete;
   TSynEditLines& operator=(const TSynEditLines&) = delete;
 
@@ -26,5 +42,6 @@ public:
   void Add(const QString& line);
 
 private:
-  TSynEdit& FEditor;
+  const QsciScintillaBase& FControl;
+  Owner& FOwner;
 };
