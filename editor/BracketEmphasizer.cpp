@@ -113,7 +113,7 @@ void BracketEmphasizer::ApplyStyle(bool italic) {
   bold.setBold(true);
   const double points = FFont.pixelSize() * 72.0 / FDpi;
   const auto style = static_cast<unsigned long>(Sci::STYLE_BRACELIGHT);
-  FControl.SendScintilla(Sci::SCI_STYLESETFONT, style, bold.family().toLatin1().constData());
+  FControl.SendScintilla(Sci::SCI_STYLESETFONT, static_cast<uintptr_t>(style), bold.family().toLatin1().constData());
   FControl.SendScintilla(Sci::SCI_STYLESETSIZEFRACTIONAL, style,
                          static_cast<long>(std::lround(points * static_cast<double>(Sci::SC_FONT_SIZE_MULTIPLIER))));
   // QScintilla's way of passing a Qt weight: its negative.

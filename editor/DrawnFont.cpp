@@ -1,6 +1,6 @@
 #include "DrawnFont.h"
 
-#include "TSynFont.h"
+#include "EditorFont.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -19,7 +19,7 @@ constexpr int kMaxPixelSize = 4096;
 
 }  // namespace
 
-DrawnFontChoice ChooseDrawnFont(const TSynFont& font, int dpi) {
+DrawnFontChoice ChooseDrawnFont(const EditorFont& font, int dpi) {
   // The family: the stored name when the font database gives a fixed-pitch
   // face for it, otherwise the system's fixed font.
   QFont probe(font.Name());

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-class TSynFont;
+class EditorFont;
 
 // The font the editor draws with, made from its font: the nearest drawable
 // one. `font` carries the size in points at `dpi`, as QScintilla takes it;
@@ -11,4 +11,4 @@ struct DrawnFontChoice {
   QFont font;
   int pixels;
 };
-DrawnFontChoice ChooseDrawnFont(const TSynFont& font, int dpi);
+DrawnFontChoice ChooseDrawnFont(const EditorFont& font, int dpi);

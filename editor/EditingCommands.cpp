@@ -17,13 +17,13 @@ using Sci = QsciScintillaBase;
 
 }  // namespace
 
-bool TSynEdit::EditByMessage(TSynEditorCommand command) {
+bool TSynEdit::EditByMessage(EditorCommand command) {
   // When the edit is one undo step with the removal of the blanks it leaves.
   // Grouping a one-character deletion would stop consecutive deletions from
   // coalescing into one step: it is grouped only when blanks will go.
   enum class Group { Always, IfBlanksGoForward, IfBlanksGoBackward };
   struct MessageCommand {
-    TSynEditorCommand command;
+    EditorCommand command;
     int message;
     Group group;
   };
@@ -49,9 +49,9 @@ bool TSynEdit::EditByMessage(TSynEditorCommand command) {
   return true;
 }
 
-bool TSynEdit::EditOfOurOwn(TSynEditorCommand command) {
+bool TSynEdit::EditOfOurOwn(EditorCommand command) {
   struct OwnEdit {
-    TSynEditorCommand command;
+    EditorCommand command;
     void (TSynEdit::*run)();
     bool makesALine;  // in an editor holding no line
   };
@@ -92,7 +92,7 @@ void TSynEdit::Paste() {
   Caret caret = FCarets.Main();
   if (caret.virtualSpace > 0) text.prepend(QByteArray(static_cast<int>(caret.virtualSpace), ' '));
   FCarets.Set({caret.position, 0}, {caret.position, 0});
-  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+  SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
   SendScintilla(SCI_SCROLLCARET);
 }
 
@@ -105,7 +105,7 @@ void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
     const EditScope scope = Edit(true);
     FCarets.Set({to, 0}, {from, 0});
     SendScintilla(SCI_SETTARGETRANGE, from, to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     const long end = from + bytes.size();
     FCarets.Set({end, 0}, {end, 0});
   }
@@ -159,7 +159,7 @@ void TSynEdit::LineBreak() {
   for (long p = after.position; p < end && !textFollows; ++p) textFollows = !IsBlank(CharAt(p));
   if (textFollows) {
     const std::string blanks(static_cast<std::size_t>(indent), ' ');
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+    SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
   } else {
     // Only blanks would follow: they are held, the caret stands after them.
     FCarets.Set({after.position, indent}, {after.position, indent});
@@ -169,7 +169,7 @@ void TSynEdit::LineBreak() {
 void TSynEdit::InsertLine() {
   if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
   const Caret caret = FCarets.Main();
-  SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(caret.position), "\n");
+  SendScintilla(SCI_INSERTTEXT, static_cast<uintptr_t>(caret.position), "\n");
   // The caret stays where it was, also past the line end.
   FCarets.Set(caret, caret);
 }
@@ -205,7 +205,7 @@ void TSynEdit::Tab() {
     return;
   }
   const std::string blanks(static_cast<std::size_t>(count), ' ');
-  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+  SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
 }
 
 void TSynEdit::ShiftTab() {
@@ -251,7 +251,7 @@ void TSynEdit::IndentLines(bool indent) {
       if (LineEnd(line) > start) {
         SendScintilla(SCI_SETTARGETSTART, start);
         SendScintilla(SCI_SETTARGETEND, start);
-        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+        SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
       }
       continue;
     }

@@ -23,10 +23,10 @@ int TSynEdit::KeyFromEvent(const QKeyEvent* e) const {
   return 0;
 }
 
-std::optional<TSynEditorCommand> TSynEdit::CommandForKey(const QKeyEvent* e) const {
+std::optional<EditorCommand> TSynEdit::CommandForKey(const QKeyEvent* e) const {
   const int key = KeyFromEvent(e);
   if (key == 0 || (e->modifiers() & Qt::MetaModifier)) return std::nullopt;
-  TShiftState shift = ShiftStateFromQt(e->modifiers());
+  ShiftState shift = ShiftStateFromQt(e->modifiers());
   if (e->key() == Qt::Key_Backtab) shift |= ssShift;
   return FindKeyCommand(FKeystrokes, key, shift);
 }

@@ -31,12 +31,12 @@ constexpr MotionMessages kMotionMessages[] = {
 
 }  // namespace
 
-bool TSynEdit::MoveByCommand(TSynEditorCommand command) {
+bool TSynEdit::MoveByCommand(EditorCommand command) {
   // How a motion command selects: not at all, as the selection mode says, or
   // always a column.
   enum class Selects { No, ByMode, Column };
   struct MotionCommand {
-    TSynEditorCommand command;
+    EditorCommand command;
     Motion motion;
     Selects selects;
   };
@@ -152,7 +152,7 @@ void TSynEdit::SelectWholeLines() {
   else FCarets.Set({LineStart(caretLine), 0}, {LineEnd(anchorLine), 0});
 }
 
-void TSynEdit::SetSelectionMode(TSynSelectionMode mode) {
+void TSynEdit::SetSelectionMode(TextSelectionMode mode) {
   FSelectionMode = mode;
   if (SendScintilla(SCI_GETSELECTIONEMPTY)) return;
   // The current selection is taken over into the new mode.

@@ -1,7 +1,7 @@
 #include "SynEditAccessible.h"
 
 #include "TSynEdit.h"
-#include "TSynFont.h"
+#include "EditorFont.h"
 
 #include <QAccessible>
 #include <QColor>
@@ -237,9 +237,9 @@ QString SynEditAccessible::attributes(int offset, int* startOffset, int* endOffs
   family.truncate(static_cast<int>(qstrlen(family.constData())));
   // The size the user chose; one the platform could not draw as it is reads
   // as the size drawn.
-  const TSynFont& font = e->Font();
+  const EditorFont& font = e->Font();
   const int points =
-      font.Size() > 0 ? font.Size() : std::max(1, MulDiv(e->DrawnFont().pixelSize(), 72, font.PixelsPerInch()));
+      font.Size() > 0 ? font.Size() : std::max(1, FontArithmetic::MulDiv(e->DrawnFont().pixelSize(), 72, font.PixelsPerInch()));
   // QScintilla hands Qt's weights on as negative numbers.
   const bool bold = std::abs(e->SendScintilla(Sci::SCI_STYLEGETWEIGHT, style)) >= QFont::DemiBold;
   const bool italic = e->SendScintilla(Sci::SCI_STYLEGETITALIC, style) != 0;

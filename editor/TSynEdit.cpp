@@ -267,7 +267,7 @@ void TSynEdit::wheelEvent(QWheelEvent* e) {
 // ---------------------------------------------------------------------------
 // Commands and notifications
 
-void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
+void TSynEdit::ExecuteCommand(EditorCommand command) {
   if (command == ecNone) return;
   if (!MoveByCommand(command) && !EditByMessage(command) && !EditOfOurOwn(command)) {
     switch (command) {

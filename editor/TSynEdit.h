@@ -4,9 +4,9 @@
 #include "BracketEmphasizer.h"
 #include "Carets.h"
 #include "HeldBlanks.h"
-#include "TSynEditKeyStrokes.h"
-#include "TSynEditLines.h"
-#include "TSynFont.h"
+#include "KeyStrokes.h"
+#include "LineList.h"
+#include "EditorFont.h"
 #include "TSynSQLSyn.h"
 #include "UndoLedger.h"
 
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-enum TSynSelectionMode { smNormal, smColumn, smLine };
+enum TextSelectionMode { smNormal, smColumn, smLine };
 
 // The query editor: QScintilla with the window's stored settings, the SQL
 // colouring, its own key table (the control's default bindings are all
@@ -34,7 +34,7 @@ enum TSynSelectionMode { smNormal, smColumn, smLine };
 // paste() slots, assistive technology) goes through the editor's own paths:
 // one undo history with its limit, the caret put back by undo, the
 // trailing-blank rules.
-class TSynEdit : public QsciScintilla, private TSynEditLines::Owner {
+class TSynEdit : public QsciScintilla, private LineList::Owner {
   Q_OBJECT
 public:
   // Pixels per inch are taken from the widget's screen when the font is made.
@@ -54,12 +54,12 @@ public:
   // when the editor holds no line. Held trailing blanks are never part of it.
   QString Text() const;
 
-  TSynEditLines& Lines() noexcept { return FLines; }
-  const TSynEditLines& Lines() const noexcept { return FLines; }
+  LineList& Lines() noexcept { return FLines; }
+  const LineList& Lines() const noexcept { return FLines; }
 
   // Font.Size, Font.Height, Font.Name; a change lays the text out again and
   // leaves text, caret, selection and undo history alone.
-  TSynFont& Font() noexcept { return FFont; }
+  EditorFont& Font() noexcept { return FFont; }
   // The font the widget draws with: the nearest drawable one (pixel size at
   // least 1) to Font(); Courier New or, missing that, the system's fixed font.
   QFont DrawnFont() const { return FDrawnFont; }
@@ -76,13 +76,13 @@ public:
   QMenu* PopupMenu() const { return FPopupMenu; }
 
   // The whole key table.
-  const std::vector<TSynEditKeyStroke>& Keystrokes() const noexcept { return FKeystrokes; }
+  const std::vector<KeyStroke>& Keystrokes() const noexcept { return FKeystrokes; }
   // Runs one editor command as its key would.
-  void ExecuteCommand(TSynEditorCommand command);
+  void ExecuteCommand(EditorCommand command);
 
   bool InsertMode() const;
   void SetInsertMode(bool insert);
-  TSynSelectionMode SelectionMode() const noexcept { return FSelectionMode; }
+  TextSelectionMode SelectionMode() const noexcept { return FSelectionMode; }
 
   // Caret column (counting the space past the line end) and line, from 1.
   int CaretX() const;
@@ -132,7 +132,7 @@ private:
   };
   enum class Extend { None, Stream, Column, Lines };
 
-  // TSynEditLines::Owner
+  // LineList::Owner
   bool HoldsNoLine() const override { return FNoLine; }
   void RemoveAllLines() override;
   void AppendLine(const QByteArray& utf8) override;
@@ -155,24 +155,24 @@ private:
   // KeyInput.cpp.
   int KeyFromEvent(const QKeyEvent* e) const;
   // The key table's command for a key press, if any.
-  std::optional<TSynEditorCommand> CommandForKey(const QKeyEvent* e) const;
+  std::optional<EditorCommand> CommandForKey(const QKeyEvent* e) const;
   bool IsTextInput(const QKeyEvent* e) const;
   void TypeText(QKeyEvent* e);
 
   // MotionAndSelection.cpp. MoveByCommand: false when `command` moves nothing.
-  bool MoveByCommand(TSynEditorCommand command);
+  bool MoveByCommand(EditorCommand command);
   void Move(Motion motion, Extend extend);
   void PlainMove(Motion motion);
   void MoveToLineColumn(long line, long column);
   void SelectWholeLines();
-  void SetSelectionMode(TSynSelectionMode mode);
+  void SetSelectionMode(TextSelectionMode mode);
 
   // EditingCommands.cpp. EditByMessage: false when `command` is not one of
   // the edits Scintilla carries out itself.
-  bool EditByMessage(TSynEditorCommand command);
+  bool EditByMessage(EditorCommand command);
   // The editor's own edits, each one undo step with the blanks it leaves;
   // false when `command` is none of them.
-  bool EditOfOurOwn(TSynEditorCommand command);
+  bool EditOfOurOwn(EditorCommand command);
   void Paste();
   void DeleteLine();
   void Undo();
@@ -190,18 +190,18 @@ private:
   void OnUpdateUI(int updated);
   void ScrollBackIntoText();
 
-  TSynEditLines FLines;
-  TSynFont FFont;
+  LineList FLines;
+  EditorFont FFont;
   QFont FDrawnFont;
   QPointer<TSynSQLSyn> FHighlighter;
   QPointer<QMenu> FPopupMenu;
-  std::vector<TSynEditKeyStroke> FKeystrokes;
+  std::vector<KeyStroke> FKeystrokes;
   const Carets FCarets{*this};
   UndoLedger FUndo;
   Bookmarks FBookmarks;
   HeldBlanks FBlanks;
   BracketEmphasizer FEmphasis;
-  TSynSelectionMode FSelectionMode = smNormal;
+  TextSelectionMode FSelectionMode = smNormal;
   // The editor holds no line (a new editor, after Lines().Clear, after the
   // only line was deleted), which the query text tells apart from one empty
   // line.

@@ -7,7 +7,7 @@ class QsciScintillaBase;
 
 // The editor's line list. An editor may hold no line at all (a new editor,
 // and after Clear), which the query text tells apart from one empty line.
-class TSynEditLines {
+class LineList {
 public:
   // What the list needs of the editor it belongs to: text put in and taken
   // out through the list is never the user's edit.
@@ -24,9 +24,9 @@ public:
     ~Owner() = default;
   };
 
-  TSynEditLines(const QsciScintillaBase& control, Owner& owner) : FControl(control), FOwner(owner) {}
-  TSynEditLines(const TSynEditLines&) = delete;
-  TSynEditLines& operator=(const TSynEditLines&) = delete;
+  LineList(const QsciScintillaBase& control, Owner& owner) : FControl(control), FOwner(owner) {}
+  LineList(const LineList&) = delete;
+  LineList& operator=(const LineList&) = delete;
 
   int Count() const;
   // Line `index` (from 0) without its line break; "" outside the list.

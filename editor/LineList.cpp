@@ -1,14 +1,14 @@
-#include "TSynEditLines.h"
+#include "LineList.h"
 
 #include <Qsci/qsciscintillabase.h>
 
 using Sci = QsciScintillaBase;
 
-int TSynEditLines::Count() const {
+int LineList::Count() const {
   return FOwner.HoldsNoLine() ? 0 : static_cast<int>(FControl.SendScintilla(Sci::SCI_GETLINECOUNT));
 }
 
-QString TSynEditLines::Strings(int index) const {
+QString LineList::Strings(int index) const {
   if (index < 0 || index >= Count()) return QString();
   const long start = FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, index);
   const long end = FControl.SendScintilla(Sci::SCI_GETLINEENDPOSITION, index);
@@ -18,8 +18,8 @@ QString TSynEditLines::Strings(int index) const {
   return QString::fromUtf8(bytes);
 }
 
-void TSynEditLines::Clear() {
+void LineList::Clear() {
   if (Count() > 0) FOwner.RemoveAllLines();
 }
 
-void TSynEditLines::Add(const QString& line) { FOwner.AppendLine(line.toUtf8()); }
+void LineList::Add(const QString& line) { FOwner.AppendLine(line.toUtf8()); }
