@@ -18,7 +18,8 @@ void Bookmarks::Toggle(int n, long line, long column) {
     mark.handle = -1;
     if (at == line) return;
   }
-  mark.handle = static_cast<int>(FControl.SendScintilla(Sci::SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(n)));
+  mark.handle =
+      static_cast<int>(FControl.SendScintilla(Sci::SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(n)));
   mark.column = column;
 }
 

@@ -43,7 +43,8 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FUndo(*this, MaxUndo),
       FBookmarks(*this),
       FBlanks(*this),
-      FEmphasis(*this) {
+      FEmphasis(*this),
+      FMotion(*this) {
   Configure();
   InstallEditorAccessibility(this);
 }
@@ -269,7 +270,7 @@ void TSynEdit::wheelEvent(QWheelEvent* e) {
 
 void TSynEdit::ExecuteCommand(EditorCommand command) {
   if (command == ecNone) return;
-  if (!MoveByCommand(command) && !EditByMessage(command) && !EditOfOurOwn(command)) {
+  if (!FMotion.Run(command) && !EditByMessage(command) && !EditOfOurOwn(command)) {
     switch (command) {
       case ecScrollUp: SendScintilla(SCI_LINESCROLLUP); break;
       case ecScrollDown: SendScintilla(SCI_LINESCROLLDOWN); break;
@@ -279,13 +280,14 @@ void TSynEdit::ExecuteCommand(EditorCommand command) {
       case ecRedo: FUndo.Redo(); break;
       case ecSelectAll: SendScintilla(SCI_SELECTALL); break;
       case ecMatchBracket: MatchBracket(); break;
-      case ecNormalSelect: SetSelectionMode(smNormal); break;
-      case ecColumnSelect: SetSelectionMode(smColumn); break;
-      case ecLineSelect: SetSelectionMode(smLine); break;
+      case ecNormalSelect: FMotion.SetMode(smNormal); break;
+      case ecColumnSelect: FMotion.SetMode(smColumn); break;
+      case ecLineSelect: FMotion.SetMode(smLine); break;
       case EcToggleMarkupWord: FMarkupWord = !FMarkupWord; break;
       case ecGotoMarker0: case ecGotoMarker1: case ecGotoMarker2: case ecGotoMarker3: case ecGotoMarker4:
       case ecGotoMarker5: case ecGotoMarker6: case ecGotoMarker7: case ecGotoMarker8: case ecGotoMarker9:
-        if (const auto place = FBookmarks.Target(command - ecGotoMarker0)) MoveToLineColumn(place->line, place->column);
+        if (const auto place = FBookmarks.Target(command - ecGotoMarker0))
+          FMotion.MoveToLineColumn(place->line, place->column);
         break;
       case ecSetMarker0: case ecSetMarker1: case ecSetMarker2: case ecSetMarker3: case ecSetMarker4:
       case ecSetMarker5: case ecSetMarker6: case ecSetMarker7: case ecSetMarker8: case ecSetMarker9:

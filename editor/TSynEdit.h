@@ -2,6 +2,7 @@
 
 #include "Bookmarks.h"
 #include "BracketEmphasizer.h"
+#include "CaretMotion.h"
 #include "Carets.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
@@ -20,8 +21,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-enum TextSelectionMode { smNormal, smColumn, smLine };
 
 // The query editor: QScintilla with the window's stored settings, the SQL
 // colouring, its own key table (the control's default bindings are all
@@ -82,7 +81,7 @@ public:
 
   bool InsertMode() const;
   void SetInsertMode(bool insert);
-  TextSelectionMode SelectionMode() const noexcept { return FSelectionMode; }
+  TextSelectionMode SelectionMode() const noexcept { return FMotion.Mode(); }
 
   // Caret column (counting the space past the line end) and line, from 1.
   int CaretX() const;
@@ -126,12 +125,6 @@ protected:
   void wheelEvent(QWheelEvent* e) override;
 
 private:
-  enum class Motion {
-    Left, Right, Up, Down, WordLeft, WordRight, LineStart, LineEnd,
-    PageUp, PageDown, PageTop, PageBottom, EditorTop, EditorBottom,
-  };
-  enum class Extend { None, Stream, Column, Lines };
-
   // LineList::Owner
   bool HoldsNoLine() const override { return FNoLine; }
   void RemoveAllLines() override;
@@ -158,14 +151,6 @@ private:
   std::optional<EditorCommand> CommandForKey(const QKeyEvent* e) const;
   bool IsTextInput(const QKeyEvent* e) const;
   void TypeText(QKeyEvent* e);
-
-  // MotionAndSelection.cpp. MoveByCommand: false when `command` moves nothing.
-  bool MoveByCommand(EditorCommand command);
-  void Move(Motion motion, Extend extend);
-  void PlainMove(Motion motion);
-  void MoveToLineColumn(long line, long column);
-  void SelectWholeLines();
-  void SetSelectionMode(TextSelectionMode mode);
 
   // EditingCommands.cpp. EditByMessage: false when `command` is not one of
   // the edits Scintilla carries out itself.
@@ -201,7 +186,7 @@ private:
   Bookmarks FBookmarks;
   HeldBlanks FBlanks;
   BracketEmphasizer FEmphasis;
-  TextSelectionMode FSelectionMode = smNormal;
+  CaretMotion FMotion;
   // The editor holds no line (a new editor, after Lines().Clear, after the
   // only line was deleted), which the query text tells apart from one empty
   // line.

@@ -1,5 +1,6 @@
-// Caret motion and the three selection modes.
-#include "TSynEdit.h"
+#include "CaretMotion.h"
+
+#include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ struct MotionMessages {
   int plain, stream, column;  // 0: none of Scintilla's own
 };
 
-// By TSynEdit::Motion.
+// By CaretMotion::Motion.
 constexpr MotionMessages kMotionMessages[] = {
     {Sci::SCI_CHARLEFT, Sci::SCI_CHARLEFTEXTEND, Sci::SCI_CHARLEFTRECTEXTEND},
     {Sci::SCI_CHARRIGHT, Sci::SCI_CHARRIGHTEXTEND, Sci::SCI_CHARRIGHTRECTEXTEND},
@@ -31,7 +32,7 @@ constexpr MotionMessages kMotionMessages[] = {
 
 }  // namespace
 
-bool TSynEdit::MoveByCommand(EditorCommand command) {
+bool CaretMotion::Run(EditorCommand command) {
   // How a motion command selects: not at all, as the selection mode says, or
   // always a column.
   enum class Selects { No, ByMode, Column };
@@ -88,35 +89,35 @@ bool TSynEdit::MoveByCommand(EditorCommand command) {
   Extend extend = Extend::None;
   if (it->selects == Selects::Column) extend = Extend::Column;
   else if (it->selects == Selects::ByMode)
-    extend = FSelectionMode == smColumn ? Extend::Column : FSelectionMode == smLine ? Extend::Lines : Extend::Stream;
+    extend = FMode == smColumn ? Extend::Column : FMode == smLine ? Extend::Lines : Extend::Stream;
   Move(it->motion, extend);
   return true;
 }
 
-void TSynEdit::PlainMove(Motion motion) {
+void CaretMotion::PlainMove(Motion motion) {
   const MotionMessages& m = kMotionMessages[static_cast<int>(motion)];
   if (m.plain != 0) {
-    SendScintilla(m.plain);
+    FControl.SendScintilla(m.plain);
     return;
   }
   // First or last whole line in view, keeping the caret's column.
-  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long first = FControl.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
   long visible = first;
-  if (motion == Motion::PageBottom) visible += std::max(1L, SendScintilla(SCI_LINESONSCREEN)) - 1;
-  const long lines = SendScintilla(SCI_GETLINECOUNT);
-  const long line = std::min(SendScintilla(SCI_DOCLINEFROMVISIBLE, visible), lines - 1);
-  MoveToLineColumn(line, CaretX() - 1);
+  if (motion == Motion::PageBottom) visible += std::max(1L, FControl.SendScintilla(Sci::SCI_LINESONSCREEN)) - 1;
+  const long lines = FControl.SendScintilla(Sci::SCI_GETLINECOUNT);
+  const long line = std::min(FControl.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE, visible), lines - 1);
+  MoveToLineColumn(line, CaretColumn());
 }
 
-void TSynEdit::MoveToLineColumn(long line, long column) {
-  const long position = SendScintilla(SCI_FINDCOLUMN, line, column);
-  const long reached = Column(position);
+void CaretMotion::MoveToLineColumn(long line, long column) {
+  const long position = FControl.SendScintilla(Sci::SCI_FINDCOLUMN, line, column);
+  const long reached = ColumnOf(position);
   const Caret caret{position, position == LineEnd(line) ? std::max(0L, column - reached) : 0};
   FCarets.Set(caret, caret);
-  SendScintilla(SCI_SCROLLCARET);
+  FControl.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
-void TSynEdit::Move(Motion motion, Extend extend) {
+void CaretMotion::Move(Motion motion, Extend extend) {
   const MotionMessages& m = kMotionMessages[static_cast<int>(motion)];
   if (extend == Extend::None) {
     PlainMove(motion);
@@ -124,11 +125,11 @@ void TSynEdit::Move(Motion motion, Extend extend) {
   }
   const int native = extend == Extend::Column ? m.column : m.stream;
   if (native != 0) {
-    SendScintilla(native);
+    FControl.SendScintilla(native);
   } else {
     // Scintilla has no extending form of this move: move an empty selection
     // from the caret, then span from the old anchor to where it went.
-    const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
+    const bool rectangular = FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE) != 0;
     const Caret anchor = rectangular ? FCarets.RectangularAnchor() : FCarets.MainAnchor();
     const Caret from = rectangular ? FCarets.RectangularCaret() : FCarets.Main();
     FCarets.Set(from, from);
@@ -136,12 +137,12 @@ void TSynEdit::Move(Motion motion, Extend extend) {
     const Caret to = FCarets.Main();
     if (extend == Extend::Column) FCarets.SetRectangle(to, anchor);
     else FCarets.Set(to, anchor);
-    SendScintilla(SCI_SCROLLCARET);
+    FControl.SendScintilla(Sci::SCI_SCROLLCARET);
   }
   if (extend == Extend::Lines) SelectWholeLines();
 }
 
-void TSynEdit::SelectWholeLines() {
+void CaretMotion::SelectWholeLines() {
   // From the start of the anchor's line to the end of the caret's (or the
   // other way round), so the anchor's line can be found again next time.
   const Caret caret = FCarets.Main();
@@ -152,11 +153,11 @@ void TSynEdit::SelectWholeLines() {
   else FCarets.Set({LineStart(caretLine), 0}, {LineEnd(anchorLine), 0});
 }
 
-void TSynEdit::SetSelectionMode(TextSelectionMode mode) {
-  FSelectionMode = mode;
-  if (SendScintilla(SCI_GETSELECTIONEMPTY)) return;
+void CaretMotion::SetMode(TextSelectionMode mode) {
+  FMode = mode;
+  if (FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY)) return;
   // The current selection is taken over into the new mode.
-  const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
+  const bool rectangular = FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE) != 0;
   const Caret caret = rectangular ? FCarets.RectangularCaret() : FCarets.Main();
   const Caret anchor = rectangular ? FCarets.RectangularAnchor() : FCarets.MainAnchor();
   if (mode == smColumn) {
@@ -166,3 +167,13 @@ void TSynEdit::SetSelectionMode(TextSelectionMode mode) {
   FCarets.Set(caret, anchor);
   if (mode == smLine) SelectWholeLines();
 }
+
+long CaretMotion::CaretColumn() const {
+  const Caret c = FCarets.Main();
+  return ColumnOf(c.position) + c.virtualSpace;
+}
+
+long CaretMotion::ColumnOf(long position) const { return FControl.SendScintilla(Sci::SCI_GETCOLUMN, position); }
+long CaretMotion::LineOf(long position) const { return FControl.SendScintilla(Sci::SCI_LINEFROMPOSITION, position); }
+long CaretMotion::LineStart(long line) const { return FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, line); }
+long CaretMotion::LineEnd(long line) const { return FControl.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line); }
