@@ -33,4 +33,19 @@ printable=$(grep -c '<h[1-6][^>]*>Aufgabe [0-9]' "$share/arbeitsblatt.html")
 [ "$sheet" -gt 0 ] && [ "$sheet" = "$printable" ] ||
   fail "arbeitsblatt.md has $sheet exercises, arbeitsblatt.html $printable"
 grep -q '<table' "$share/arbeitsblatt.html" || fail "arbeitsblatt.html lost the table of tables"
+# Printed on A4, each exercise with its expected count in one section that
+# the print style keeps on one page.
+grep -q '@page { size: A4; margin:' "$share/arbeitsblatt.html" || fail "arbeitsblatt.html has no A4 page style"
+grep -q 'section.level3[^{]*{ *break-inside: avoid' "$share/arbeitsblatt.html" ||
+  fail "arbeitsblatt.html lets an exercise break across pages"
+split=$(awk '
+  /<section[^>]*class="level3"/ { inside = 1; heading = 0; count = 0 }
+  inside && /<h3[^>]*>Aufgabe [0-9]/ { heading = 1; name = $0 }
+  inside && /Erwartet:/ { count = 1 }
+  inside && /<\/section>/ { if (heading && !count) print name; inside = 0 }
+' "$share/arbeitsblatt.html")
+[ -z "$split" ] || fail "exercises apart from their expected count: $split"
+[ "$(grep -c '<section[^>]*class="level3"' "$share/arbeitsblatt.html")" = "$sheet" ] ||
+  fail "not every exercise is a section of its own"
+grep -q 'Name: _* Klasse: _*' "$share/arbeitsblatt.html" || fail "arbeitsblatt.html has no line for name and class"
 exit $status
