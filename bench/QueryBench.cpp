@@ -19,6 +19,7 @@
 //
 //   query_bench [--big | rows]   (--big adds 10,000,000 rows; a number runs that size only)
 
+#include "BackgroundRelease.h"
 #include "Dialogs.h"
 #include "MemoryBudget.h"
 #include "SQLiteLibrary.h"
@@ -77,6 +78,7 @@ Figures Measure(const std::function<void()>& run, const std::function<void()>& c
   const double t1 = Now();
   clear();
   f.clearSeconds = Now() - t1;
+  AwaitBackgroundRelease();
   f.cleared = ResidentMiB();
   return f;
 }

@@ -24,6 +24,20 @@ constexpr std::size_t kMapFrom = std::size_t{64} << 10;
 // length in a 4-byte prefix in front of its bytes.
 constexpr std::uint16_t kLongLength = 0xFFFF;
 
+// Room for one more element, doubling the capacity when full: growing by one
+// each time copied the whole list at every append, quadratic in the rows.
+template <typename T>
+void ReserveOneMore(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * list.capacity()));
+}
+
+void* Map(std::size_t size) {
+  void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return at == MAP_FAILED ? nullptr : at;
+}
+
+void Unmap(void* at, std::size_t size) noexcept { munmap(at, size); }
+
 bool IsText(RowStore::Rep r) { return r == RowStore::Rep::Bytes || r == RowStore::Rep::Utf16; }
 
 // The bytes one value takes in its row's area at `offset`, padding included.
@@ -79,20 +93,32 @@ RowStore::RowStore(const std::vector<TFieldType>& kinds, std::size_t budget)
 }
 
 RowStore::~RowStore() {
-  for (const Region& r : FRegions) {
-    if (r.size >= kMapFrom)
-      munmap(r.at, r.size);
+  // The small regions go to the allocator here; the mapped ones, nearly all
+  // of a large store, are handed on in the same list, which needs nothing
+  // allocated (a destructor must not fail).
+  std::size_t mapped = 0;
+  for (const ReleasedBlock& r : FRegions) {
+    if (r.Size >= kMapFrom)
+      FRegions[mapped++] = r;
     else
-      std::free(r.at);
+      std::free(r.At);
   }
+  FRegions.resize(mapped);
+  ReleaseInBackground(std::move(FRegions), Unmap);
 }
 
 void* RowStore::Allocate(std::size_t size) {
-  FRegions.reserve(FRegions.size() + 1);  // before the allocation: nothing can leak after it
+  ReserveOneMore(FRegions);  // before the allocation: nothing can leak after it
   void* at;
   if (size >= kMapFrom) {
-    at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
+    at = Map(size);
+    // The address space of a store dropped a moment ago may still be on its
+    // way back to the system.
+    if (at == nullptr) {
+      AwaitBackgroundRelease();
+      at = Map(size);
+    }
+    if (at == nullptr) throw std::bad_alloc();
   } else {
     at = std::malloc(size);
     if (at == nullptr) throw std::bad_alloc();
@@ -150,7 +176,7 @@ void RowStore::AppendRow(const TFieldValue* values) {
   // An append that failed (out of memory for the area) may have added this
   // row's block already; a second one would shift every later row.
   if (FBlocks.size() == static_cast<std::size_t>(FRowCount >> FRowShift)) {
-    FBlocks.reserve(FBlocks.size() + 1);
+    ReserveOneMore(FBlocks);
     FBlocks.push_back(static_cast<char*>(Allocate(FBlockBytes)));
   }
   char* area = areaSize > 0 ? StoreArea(areaSize) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundRelease.h"
 #include "FieldTypes.h"
 
 #include <cstddef>
@@ -15,7 +16,8 @@
 // dies. Rows are kept in blocks of a fixed row count: appending never copies
 // earlier rows. Blocks and chunks of some size are mapped from the system
 // directly, so that the memory goes back to it when the store dies instead of
-// staying with the allocator.
+// staying with the allocator; they go back on the releasing thread (see
+// BackgroundRelease.h), so that dropping a store of any size is quick.
 class RowStore {
 public:
   // How a column's values are held; decided by its field kind.
@@ -51,11 +53,6 @@ public:
   static constexpr std::size_t kViewBytesPerRow = 16;
 
 private:
-  struct Region {
-    void* at;
-    std::size_t size;
-  };
-
   void* Allocate(std::size_t size);
   char* StoreArea(std::size_t size);
   std::size_t AreaSize(const TFieldValue* values) const;
@@ -73,7 +70,7 @@ private:
   std::size_t FAddressAt = 0, FLengthAt = 0, FNullAt = 0, FBlockBytes = 0;
   int FRowCount = 0;
   std::vector<char*> FBlocks;
-  std::vector<Region> FRegions;  // every allocation, freed at the end
+  std::vector<ReleasedBlock> FRegions;  // every allocation, freed at the end
   std::size_t FAllocated = 0;
   std::size_t FBudget;
   char* FFree = nullptr;      // next free byte of the current chunk
