@@ -41,6 +41,26 @@ public:
   // the row would pass the budget; nothing is appended then.
   void AppendRow(const TFieldValue* values);
 
+  // The same in two steps, for a loader that reads each value straight into
+  // its place. BeginRow makes room for the next row and returns its number
+  // slots and its NULL bitmap, all bits clear; the caller stores each number
+  // at Numbers[SlotOf(col)] (an integer or a double's bits), marks each NULL
+  // with SetNull, and passes every text column's bytes to CommitRow at
+  // texts[SlotOf(col)] (empty for NULL), which copies them and appends the
+  // row. A row begun and not committed is not appended: the next BeginRow
+  // starts it afresh. Both throw as AppendRow does, and nothing is appended.
+  struct RowSlots {
+    std::uint64_t* Numbers;
+    std::uint8_t* Nulls;
+  };
+  RowSlots BeginRow();
+  void CommitRow(const std::string_view* texts);
+  int SlotOf(int col) const { return FSlot[static_cast<std::size_t>(col)]; }
+  bool IsTextColumn(int col) const { return FReps[static_cast<std::size_t>(col)] >= Rep::Bytes; }
+  static void SetNull(const RowSlots& row, int col) {
+    row.Nulls[col / 8] = static_cast<std::uint8_t>(row.Nulls[col / 8] | (1u << (col % 8)));
+  }
+
   // The value of column `col` in row `row` (both 0-based and in range).
   TFieldValue Value(int row, int col) const;
 
@@ -55,14 +75,14 @@ public:
 private:
   void* Allocate(std::size_t size);
   char* StoreArea(std::size_t size);
-  std::size_t AreaSize(const TFieldValue* values) const;
-  std::size_t GrowthFor(std::size_t area) const;
+  void CheckBudget(std::size_t growth) const;
   // The parts of row `row`'s block.
   char* BlockOf(int row) const { return FBlocks[static_cast<std::size_t>(row) >> FRowShift]; }
   std::size_t InBlock(int row) const { return static_cast<std::size_t>(row) & ((std::size_t{1} << FRowShift) - 1); }
 
   std::vector<Rep> FReps;
   std::vector<int> FSlot;  // per column: its index among the numbers or among the texts
+  std::vector<Rep> FTextReps;  // per text slot
   std::size_t FNumbers = 0, FTexts = 0;
   std::size_t FNullBytes;  // bitmap bytes per row
   int FRowShift;           // log2 of the rows per block
