@@ -44,7 +44,7 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FBookmarks(*this),
       FBlanks(*this),
       FEmphasis(*this),
-      FMotion(*this) {
+      FMotion(*this, FBlanks) {
   Configure();
   InstallEditorAccessibility(this);
 }
@@ -275,9 +275,9 @@ void TSynEdit::ExecuteCommand(EditorCommand command) {
       case ecScrollUp: SendScintilla(SCI_LINESCROLLUP); break;
       case ecScrollDown: SendScintilla(SCI_LINESCROLLDOWN); break;
       case ecToggleMode: SetInsertMode(!InsertMode()); break;
-      case ecCopy: SendScintilla(SCI_COPY); break;
+      case ecCopy: Copy(); break;
       case ecUndo: Undo(); break;
-      case ecRedo: FUndo.Redo(); break;
+      case ecRedo: Redo(); break;
       case ecSelectAll: SendScintilla(SCI_SELECTALL); break;
       case ecMatchBracket: MatchBracket(); break;
       case ecNormalSelect: FMotion.SetMode(smNormal); break;
@@ -370,7 +370,12 @@ void TSynEdit::ApplyFont() {
   FEmphasis.SetFont(FDrawnFont, dpi);
 }
 
-void TSynEdit::UpdateBracketEmphasis() { FEmphasis.Update(FHighlighter != nullptr); }
+void TSynEdit::UpdateBracketEmphasis() {
+  // Every place the caret settles after a key, a click or a call comes here:
+  // blanks held on a line the caret left go.
+  FBlanks.Follow(LineOf(FCarets.Main().position));
+  FEmphasis.Update(FHighlighter != nullptr);
+}
 
 void TSynEdit::MatchBracket() {
   const auto pair = FEmphasis.Find(FHighlighter != nullptr);
@@ -395,6 +400,7 @@ void TSynEdit::RemoveAllLines() {
   FNoLine = true;
   FUndo.Clear();
   FBookmarks.Clear();
+  FBlanks.Forget();
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_CHOOSECARETX);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
