@@ -307,7 +307,10 @@ void TSynEdit::OnModified(int position, int modificationType, const char* /*text
                           int /*line*/, int /*foldNow*/, int /*foldPrev*/, int token, int /*annotationLines*/) {
   const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
   const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
-  if (beforeInsert || beforeDelete) SynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  if (beforeInsert || beforeDelete) {
+    FEmphasis.TextChanging();
+    SynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  }
   else if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) SynEditAccessible::TextChangeReported(*this);
   if (FLoading) return;
   if (modificationType & SC_MOD_CONTAINER) {
@@ -378,7 +381,7 @@ void TSynEdit::UpdateBracketEmphasis() {
 }
 
 void TSynEdit::MatchBracket() {
-  const auto pair = FEmphasis.Find(FHighlighter != nullptr);
+  const auto pair = FEmphasis.Find(FHighlighter != nullptr, kWholeText);
   if (!pair) return;
   // The caret goes directly after the partner: the character before the
   // caret is looked at first, so the same pair stays emphasised and the
