@@ -5,23 +5,82 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <exception>
+#include <thread>
 
 namespace {
 
-// How often the busy run lets the event loop in: fast enough for painting and
-// a prompt cancel, rare enough that the engine hardly notices.
-constexpr qint64 kLookEveryMs = 20;
-constexpr unsigned kCallsPerLook = 16;
+// How often the dialog's count of rows follows the run.
+constexpr int kRowsTextEveryMs = 100;
+// Rows and engine steps between two updates of that count: reading it costs
+// a fast fetch loop a little per row.
+constexpr unsigned kCallsPerCount = 16;
+
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
-RunProgress::RunProgress(QWidget* owner, TSQLite3Connection& connection, const TDataSet& rows)
-    : FOwner(owner), FConnection(connection), FPrevious(connection.Observer()), FRows(rows) {
-  FClock.start();
-  FNextLook = kLookEveryMs;
+// Keeps all input from everything but the run's dialog while the run lasts,
+// from its first moment: Qt's own modality starts only when the dialog shows.
+class RunProgress::InputBlock : public QObject {
+public:
+  explicit InputBlock(const RunProgress& run) : FRun(run) { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (!IsInput(event->type())) return false;
+    const QDialog* dialog = FRun.FDialog.data();
+    if (dialog == nullptr) return true;
+    if (receiver->isWidgetType()) {
+      const auto* w = static_cast<const QWidget*>(receiver);
+      return w->window() != dialog;
+    }
+    return receiver != dialog->windowHandle();
+  }
+
+private:
+  const RunProgress& FRun;
+};
+
+RunProgress::RunProgress(QWidget* owner, TSQLite3Connection& connection, const TDataSet& rows, int showAfterMs)
+    : FOwner(owner), FConnection(connection), FPrevious(connection.Observer()), FRows(rows), FShowAfterMs(showAfterMs) {
   FConnection.SetRunObserver(this);
 }
 
@@ -32,29 +91,60 @@ RunProgress::~RunProgress() {
 
 QString RunProgress::RowsText(int rows) { return QString::number(rows) + QStringLiteral(" Datensätze gelesen"); }
 
+void RunProgress::Run(const std::function<void()>& work) {
+  const InputBlock block(*this);
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::exception_ptr failure;
+  QTimer show;
+  show.setSingleShot(true);
+  show.setTimerType(Qt::PreciseTimer);  // a coarse one may fire 5 % early
+  QObject::connect(&show, &QTimer::timeout, &loop, [this] { ShowDialog(); });
+  QTimer rows;
+  QObject::connect(&rows, &QTimer::timeout, &loop, [this] {
+    if (FRowsLabel != nullptr) FRowsLabel->setText(RowsText(FRowsRead.load(std::memory_order_relaxed)));
+  });
+  if (!FCancelled) show.start(FShowAfterMs);
+  rows.start(kRowsTextEveryMs);
+
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done.store(true);
+    // Queued: it reaches the loop on its own thread, also if the loop has not
+    // started yet; the loop outlives the worker.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  while (!done.load()) {
+    loop.exec();
+    if (done.load()) break;
+    // Only the application's exit ends the loop early, and any further loop
+    // would return at once: the run is stopped and waited for.
+    Cancel();
+    break;
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 void RunProgress::Busy() {
-  // Even reading the clock costs a fast fetch loop a few percent per row.
-  if (++FCalls % kCallsPerLook != 0) return;
-  const qint64 now = FClock.elapsed();
-  if (now < FNextLook) return;
-  FNextLook = now + kLookEveryMs;
-  if (FDialog == nullptr && !FCancelled && now >= kShowAfterMs) ShowDialog();
-  const bool shown = FDialog != nullptr && FDialog->isVisible();
-  if (shown) FRowsLabel->setText(RowsText(FRows.RecordCount()));
-  if (FLettingEventsIn) return;  // an event handler that reached the engine again
-  FLettingEventsIn = true;
-  // Unless the dialog blocks the window, clicks and keys wait for the run's end.
-  QCoreApplication::processEvents(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-  FLettingEventsIn = false;
+  if (++FCalls % kCallsPerCount != 0) return;
+  FRowsRead.store(FRows.RecordCount(), std::memory_order_relaxed);
+  // An interrupt that came between two statements found none to stop.
+  if (FCancelled.load(std::memory_order_relaxed)) FConnection.Interrupt();
 }
 
 void RunProgress::ShowDialog() {
+  if (FCancelled) return;  // ending anyway, within moments
   auto* dialog = new QDialog(FOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   dialog->setObjectName(QStringLiteral("RunProgressDialog"));
   dialog->setWindowTitle(QStringLiteral("Abfrage läuft"));
   dialog->setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(dialog);
-  FRowsLabel = new QLabel(RowsText(FRows.RecordCount()), dialog);
+  FRowsLabel = new QLabel(RowsText(FRowsRead.load(std::memory_order_relaxed)), dialog);
   FRowsLabel->setMinimumWidth(220);
   layout->addWidget(FRowsLabel);
   auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), dialog);
@@ -68,8 +158,9 @@ void RunProgress::ShowDialog() {
   dialog->show();
 }
 
-void RunProgress::Cancel() {
-  if (FCancelled) return;
-  FCancelled = true;
+void RunProgress::Cancel() noexcept {
+  if (FCancelled.exchange(true)) return;
+  // The engine's interrupt is the one call made to a connection from another
+  // thread than the one running its statement.
   FConnection.Interrupt();
 }

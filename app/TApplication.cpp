@@ -20,6 +20,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setWindowIcon(icon);
   // The window is the only one: closing it ends the program.
   setQuitOnLastWindowClosed(true);
+  // The data end before anything of the window is taken down, so that no
+  // failure there can keep the transaction from rolling back.
+  connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+    if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->EndData();
+  });
 }
 
 TApplication::~TApplication() {
