@@ -14,7 +14,6 @@
 #include <QWindow>
 
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -107,7 +106,7 @@ void RunProgress::Run(const std::function<void()>& work) {
   if (!FCancelled) show.start(FShowAfterMs);
   rows.start(kRowsTextEveryMs);
 
-  std::thread worker([&] {
+  FWorker = std::thread([&] {
     try {
       work();
     } catch (...) {
@@ -126,7 +125,7 @@ void RunProgress::Run(const std::function<void()>& work) {
     Cancel();
     break;
   }
-  worker.join();
+  if (FWorker.joinable()) FWorker.join();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -156,6 +155,11 @@ void RunProgress::ShowDialog() {
   QObject::connect(dialog, &QDialog::rejected, dialog, [this] { Cancel(); });
   FDialog = dialog;
   dialog->show();
+}
+
+void RunProgress::Abandon() noexcept {
+  Cancel();
+  if (FWorker.joinable() && FWorker.get_id() != std::this_thread::get_id()) FWorker.join();
 }
 
 void RunProgress::Cancel() noexcept {

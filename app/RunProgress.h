@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 class QDialog;
 class QLabel;
@@ -40,6 +41,9 @@ public:
 
   // Stops the run as "Abbrechen" does (the user-interface thread).
   void Cancel() noexcept;
+  // Stops the run and waits for the worker here, for a program that ends
+  // without returning to Run (its display gone).
+  void Abandon() noexcept;
   bool Cancelled() const { return FCancelled.load(); }
 
   // On the worker: keeps the count of rows read for the dialog, and repeats
@@ -61,6 +65,7 @@ private:
   unsigned FCalls = 0;
   std::atomic<int> FRowsRead{0};
   std::atomic<bool> FCancelled{false};
+  std::thread FWorker;
   QPointer<QDialog> FDialog;
   QLabel* FRowsLabel = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "OrderlyEnd.h"
 #include "fMain.h"
 
 #include <QFileInfo>
@@ -10,6 +11,19 @@
 #include <cstdlib>
 
 TApplication* Application = nullptr;
+
+namespace {
+
+void OnEndRequest() {
+  if (Application != nullptr) Application->EndRequested();
+}
+
+void OnDisplayLost() {
+  if (Application == nullptr) return;
+  if (auto* form = qobject_cast<TForm1*>(Application->MainForm())) form->EndNow();
+}
+
+}  // namespace
 bool RequireDerivedFormResource = false;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -28,6 +42,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 TApplication::~TApplication() {
+  OrderlyEnd::Uninstall();
   delete FMainForm;
   FMainForm = nullptr;
   Application = nullptr;
@@ -69,6 +84,11 @@ void TApplication::ShowException(const QString& message) noexcept {
   if (!ok) Halt(0);
 }
 
+void TApplication::EndRequested() noexcept {
+  if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->RequestEnd();
+  exit(0);
+}
+
 void TApplication::Halt(int code) noexcept {
   // The data objects roll back in their destructors; nothing may be reported now.
   FReporting = true;
@@ -85,6 +105,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& running) {
   // Layout values are device pixels at every screen density.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   TApplication app(argc, argv);  // steps 1 and 3
+  OrderlyEnd::Install(OnEndRequest, OnDisplayLost);
   RequireDerivedFormResource = true;  // step 2
   try {
     app.SetMainForm(CreateForm1());  // step 4

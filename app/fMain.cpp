@@ -365,6 +365,16 @@ void TForm1::CancelRun() noexcept {
   if (FRun != nullptr) FRun->Cancel();
 }
 
+void TForm1::RequestEnd() noexcept {
+  FCloseAfterRun = true;
+  CancelRun();
+}
+
+void TForm1::EndNow() noexcept {
+  if (FRun != nullptr) FRun->Abandon();
+  EndData();
+}
+
 void TForm1::FormCreate(QObject* /*Sender*/) { DBConnection->SetConnected(true); }
 
 int TForm1::CountRecords() {

@@ -80,6 +80,11 @@ public:
   bool RunBusy() const { return FRun != nullptr; }
   // Stops a busy run as "Abbrechen" does; nothing when none is busy.
   void CancelRun() noexcept;
+  // The program is to end: a busy run is cancelled and reports nothing.
+  void RequestEnd() noexcept;
+  // The program ends now, without its event loop: a busy run is stopped and
+  // waited for, then the data end.
+  void EndNow() noexcept;
 
   // How long a run is busy before its dialog shows (tests shorten it).
   int RunDialogDelayMs() const { return FRunDialogDelayMs; }
