@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
+#include "MoveGuard.h"
 #include "MemoryBudget.h"
 #include "RunProgress.h"
 #include "TApplication.h"
@@ -132,6 +133,7 @@ TForm1* CreateForm1() {
 
 TForm1::TForm1(QWidget* parent) : TForm(parent), FRunDialogDelayMs(RunProgress::kShowAfterMs) {
   Form1 = this;
+  SetMoveFailureHandler(&TForm1::OnMoveFailure);
   // The room for the memory message, with the message's own parts around the
   // row count made now, while there is memory for them.
   {
@@ -169,6 +171,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), FRunDialogDelayMs(RunProgress::
 }
 
 TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
   EndData();
   // The bound controls go before the data objects they point to, and without
   // being told anything: they would only rebuild themselves for nothing.
@@ -430,6 +433,38 @@ void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
 
 void TForm1::ReportRunFailure(const QString& message) {
   ShowErrorDialog(this, QStringLiteral("Fehler"), QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + message);
+}
+
+// A move of the grid or the navigator failed (a fetch): reported from the
+// event loop, once the control's own handler has returned, as a failed run
+// is, and the result goes.
+void TForm1::OnMoveFailure(std::exception_ptr failure) noexcept {
+  TForm1* form = Form1;
+  // One report for one failure: a control may try again before it is shown
+  // (the row bar applies its position after its action).
+  if (form == nullptr || form->FMoveFailurePending) return;
+  form->FMoveFailurePending = true;
+  try {
+    QMetaObject::invokeMethod(form, [form, failure] { form->ReportMoveFailure(failure); }, Qt::QueuedConnection);
+  } catch (const std::bad_alloc&) {
+    // No room even to post it: the result goes now, and with it the memory.
+    form->FMoveFailurePending = false;
+    form->SQLQuery1->Close();
+  }
+}
+
+void TForm1::ReportMoveFailure(std::exception_ptr failure) {
+  FMoveFailurePending = false;
+  const int rows = SQLQuery1->RecordCount();
+  SQLQuery1->Close();
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& e) {
+    ReportRunFailure(QString::fromStdString(e.Message()));
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(rows);
+  }
+  StatusBar1->SetSimpleText(QString());
 }
 
 void TForm1::ReportOutOfMemory(int rows) noexcept {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -118,11 +119,14 @@ private:
   QSize FStoredClientSize;
   std::vector<Placed> FPlaced;
   void ReportRunFailure(const QString& message);
+  void ReportMoveFailure(std::exception_ptr failure);
+  static void OnMoveFailure(std::exception_ptr failure) noexcept;
   void ReportOutOfMemory(int rows) noexcept;
 
   RunProgress* FRun = nullptr;
   int FRunDialogDelayMs;
   bool FCloseAfterRun = false;
+  bool FMoveFailurePending = false;
   // The memory message's room, taken while memory is plentiful: when the rows
   // did not fit, the text is written into it without allocating.
   QString FMemoryHead, FMemoryTail, FMemoryText;

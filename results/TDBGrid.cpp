@@ -5,6 +5,7 @@
 #include "GridHeaders.h"
 #include "GridPainting.h"
 #include "GridRules.h"
+#include "MoveGuard.h"
 #include "ResultTableModel.h"
 #include "TDataSet.h"
 #include "TDataSource.h"
@@ -91,8 +92,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   FRowBar->setFocusPolicy(Qt::NoFocus);
   FRowBar->installEventFilter(this);
   addScrollBarWidget(FRowBar, Qt::AlignTop);
-  connect(FRowBar, &QScrollBar::actionTriggered, this, &TDBGrid::RowBarAction);
-  connect(FRowBar, &QScrollBar::valueChanged, this, &TDBGrid::RowBarValueChanged);
+  connect(FRowBar, &QScrollBar::actionTriggered, this, [this](int a) { GuardedMove([&] { RowBarAction(a); }); });
+  connect(FRowBar, &QScrollBar::valueChanged, this, [this](int v) { GuardedMove([&] { RowBarValueChanged(v); }); });
 
   ApplyRowHeight();
   Rebuild();
@@ -337,7 +338,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   QTableView::currentChanged(current, previous);
   if (FSyncing || !current.isValid()) return;
   // A click or a cursor key of the view's own: the data set follows.
-  MoveToRow(current.row());
+  GuardedMove([&] { MoveToRow(current.row()); });
 }
 
 void TDBGrid::SetCurrentColumn(int logicalColumn) {
@@ -374,6 +375,10 @@ void TDBGrid::CopyCurrentField() const {
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
+  GuardedMove([&] { KeyPress(event); });
+}
+
+void TDBGrid::KeyPress(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     CopyCurrentField();
     event->accept();
@@ -447,13 +452,13 @@ void TDBGrid::wheelEvent(QWheelEvent* event) {
     QTableView::wheelEvent(event);  // sideways: the columns scroll
     return;
   }
-  WheelNotches(delta.y());
+  GuardedMove([&] { WheelNotches(delta.y()); });
   event->accept();
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
-  FillWindow();
+  GuardedMove([&] { FillWindow(); });
   SyncRowBar();
 }
 

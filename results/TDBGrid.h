@@ -92,6 +92,7 @@ private:
   void SyncRowBar();
   int ThumbPosition() const;
   void FillWindow();
+  void KeyPress(QKeyEvent* event);
   void RowBarAction(int action);
   void RowBarValueChanged(int value);
   void WheelNotches(int angleDelta);
