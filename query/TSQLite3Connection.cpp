@@ -140,12 +140,13 @@ bool TSQLite3Connection::InTransaction() const { return FHandle != nullptr && FA
 
 void TSQLite3Connection::Disconnect() noexcept {
   if (FHandle == nullptr) return;
-  // Copies: ending a transaction may not change the lists, but a caller's
-  // object must not be able to invalidate the walk either.
-  for (TSQLTransaction* t : std::vector<TSQLTransaction*>(FTransactions)) t->EndTransaction();
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries)) {
-    q->Close();
-    q->UnPrepare();
+  // By index, with the size read afresh: ending a transaction may not change
+  // the lists, but a caller's object must not be able to invalidate the walk
+  // either. No copy: the end of the program allocates nothing.
+  for (std::size_t i = 0; i < FTransactions.size(); ++i) FTransactions[i]->EndTransaction();
+  for (std::size_t i = 0; i < FQueries.size(); ++i) {
+    FQueries[i]->Close();
+    FQueries[i]->UnPrepare();
   }
   // Every statement is finalized now, so sqlite3_close really closes.
   FApi->close(FHandle);
@@ -205,6 +206,6 @@ void TSQLite3Connection::Attach(TSQLQuery* query) { AddOnce(FQueries, query); }
 void TSQLite3Connection::Detach(TSQLQuery* query) noexcept { Remove(FQueries, query); }
 
 void TSQLite3Connection::CloseQueries(const TSQLTransaction* transaction) noexcept {
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries))
-    if (q->Transaction() == transaction) q->Close();
+  for (std::size_t i = 0; i < FQueries.size(); ++i)
+    if (FQueries[i]->Transaction() == transaction) FQueries[i]->Close();
 }
