@@ -3,7 +3,7 @@
 #include "TDataSet.h"
 #include "TSQLite3Connection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -13,7 +13,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 namespace {
 
@@ -22,6 +25,9 @@ constexpr int kRowsTextEveryMs = 100;
 // Rows and engine steps between two updates of that count: reading it costs
 // a fast fetch loop a little per row.
 constexpr unsigned kCallsPerCount = 16;
+// How long the window waits for a run without letting its events in: far
+// below a frame, so nothing shows the difference.
+constexpr int kQuickRunMs = 5;
 
 bool IsInput(QEvent::Type type) {
   switch (type) {
@@ -59,22 +65,29 @@ bool IsInput(QEvent::Type type) {
 // from its first moment: Qt's own modality starts only when the dialog shows.
 class RunProgress::InputBlock : public QObject {
 public:
-  explicit InputBlock(const RunProgress& run) : FRun(run) { QCoreApplication::instance()->installEventFilter(this); }
-  ~InputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
+  explicit InputBlock(const RunProgress& run) : FRun(run) { QApplication::instance()->installEventFilter(this); }
+  ~InputBlock() override { QApplication::instance()->removeEventFilter(this); }
 
 protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (!IsInput(event->type())) return false;
-    const QDialog* dialog = FRun.FDialog.data();
-    if (dialog == nullptr) return true;
-    if (receiver->isWidgetType()) {
-      const auto* w = static_cast<const QWidget*>(receiver);
-      return w->window() != dialog;
-    }
-    return receiver != dialog->windowHandle();
+    return !Takes(FRun.FDialog.data(), receiver) && !Takes(OtherModal(), receiver);
   }
 
 private:
+  // A window that may take input: the run's dialog, and a modal one shown
+  // during the run over it (the Unhandled-error dialog), which would
+  // otherwise wait for an answer no one could give.
+  static bool Takes(const QWidget* window, const QObject* receiver) {
+    if (window == nullptr) return false;
+    if (receiver->isWidgetType()) return static_cast<const QWidget*>(receiver)->window() == window;
+    return receiver == window->windowHandle();
+  }
+  const QWidget* OtherModal() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != FRun.FOwner ? modal : nullptr;
+  }
+
   const RunProgress& FRun;
 };
 
@@ -106,17 +119,29 @@ void RunProgress::Run(const std::function<void()>& work) {
   if (!FCancelled) show.start(FShowAfterMs);
   rows.start(kRowsTextEveryMs);
 
+  std::mutex mutex;
+  std::condition_variable ended;
   FWorker = std::thread([&] {
     try {
       work();
     } catch (...) {
       failure = std::current_exception();
     }
-    done.store(true);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      done.store(true);
+    }
+    ended.notify_one();
     // Queued: it reaches the loop on its own thread, also if the loop has not
     // started yet; the loop outlives the worker.
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
+  {
+    // Most runs end within moments: waiting for them here, a few
+    // milliseconds at most, spares them the wake-up of the event loop.
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait_for(lock, std::chrono::milliseconds(kQuickRunMs), [&] { return done.load(); });
+  }
   while (!done.load()) {
     loop.exec();
     if (done.load()) break;

@@ -86,7 +86,7 @@ void TApplication::ShowException(const QString& message) noexcept {
 
 void TApplication::EndRequested() noexcept {
   if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->RequestEnd();
-  exit(0);
+  QCoreApplication::exit(0);
 }
 
 void TApplication::Halt(int code) noexcept {

@@ -78,7 +78,14 @@ QJsonObject FindComponent(const QJsonObject& description, const QString& name, c
 class Unbound {
 public:
   Unbound(TDataSource& source, TDataSet& dataSet) : FSource(source), FDataSet(dataSet) { FSource.SetDataSet(nullptr); }
-  ~Unbound() { Bind(); }
+  ~Unbound() {
+    // Only a closed data set is left to bind here (a failed run closes it):
+    // nothing is told, nothing can fail; an open one was bound in the run.
+    try {
+      Bind();
+    } catch (...) {
+    }
+  }
   // Binds again now; a failure of the views passes on (the grid allocates
   // per row), and the binding stays for the scope's end to try again.
   void Bind() {

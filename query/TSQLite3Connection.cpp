@@ -74,8 +74,9 @@ void TSQLite3Connection::Connect() {
 
   const SQLiteApi& api = SQLiteLibrary::Acquire(FLibraryName);  // throws EInOutError, nothing counted
   sqlite3* handle = nullptr;
-  // Everything runs on the one user-interface thread: the engine's per-call
-  // mutex on the connection would only cost time on every value read.
+  // One thread at a time uses the connection (the window's, or a run's
+  // worker while the window waits): the engine's per-call mutex on it would
+  // only cost time on every value read.
   const int rc = api.open_v2(FDatabaseName.c_str(), &handle,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
