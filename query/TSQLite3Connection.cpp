@@ -128,7 +128,13 @@ void TSQLite3Connection::Connect() {
     FLibrary.reset();
     throw;
   }
-  api.set_authorizer(FHandle.get(), Authorize, this);
+  if (api.set_authorizer(FHandle.get(), Authorize, this) != SQLITE_OK) {
+    // Without its guard the connection must not be used.
+    const std::string message = api.errmsg(FHandle.get());
+    FHandle.reset();
+    FLibrary.reset();
+    throw EDatabaseError::Named(FName, message);
+  }
   api.progress_handler(FHandle.get(), kProgressSteps, OnProgress, this);
 }
 
