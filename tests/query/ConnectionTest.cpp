@@ -446,3 +446,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
+
+namespace {
+
+using HandleLife = QueryFixture;
+
+// The engine refuses to close a handle with a statement left on it
+// (SQLITE_BUSY); the disconnect still closes it, and gives up its locks.
+TEST_F(HandleLife, DisconnectClosesAHandleWithAStatementLeftOnIt) {
+  Connection().SetConnected(true);
+  sqlite3_stmt* left = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Connection().Handle(), "SELECT * FROM land", -1, &left, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(left), SQLITE_ROW);  // holds the file's shared lock
+  ProbeConnection other(Path);
+  EXPECT_THROW(other.Exec("BEGIN EXCLUSIVE"), std::runtime_error);
+
+  Connection().SetConnected(false);
+  EXPECT_EQ(SQLiteLibrary::UseCount(), 0);
+  EXPECT_NO_THROW(other.Exec("BEGIN EXCLUSIVE; ROLLBACK")) << "the handle kept its lock";
+}
+
+}  // namespace
