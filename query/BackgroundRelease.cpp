@@ -36,6 +36,13 @@ public:
     }
     FWake.notify_all();
     if (FThread.joinable()) FThread.join();
+    // The pages still queued go with the process; the lists of them, which
+    // live on the heap, are given back.
+    while (FHead != nullptr) {
+      Batch* batch = FHead;
+      FHead = batch->Next;
+      batch->~Batch();
+    }
   }
 
   void Prepare() noexcept {
