@@ -15,7 +15,7 @@ bool RequireDerivedFormResource = false;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
-  setApplicationVersion(QStringLiteral("1.2.0.1"));
+  setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
   // The desktop entry's name, so that docks and Wayland match the window to
   // the entry (its app id, and on X11 the window's class).
   setDesktopFileName(QStringLiteral("de.quorvel.quorvel"));
