@@ -1,5 +1,7 @@
 #include "MemoryBudget.h"
 
+#include "BackgroundRelease.h"
+
 #include <sys/resource.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -37,6 +39,9 @@ std::size_t MemoryBudget() {
                            : SIZE_MAX;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    // The address space of a result dropped a moment ago counts until it is
+    // really given back.
+    AwaitBackgroundRelease();
     const std::size_t used = AddressSpaceInUse() + kReserve;
     const auto cap = static_cast<std::size_t>(limit.rlim_cur);
     budget = std::min(budget, cap > used ? cap - used : 0);

@@ -40,11 +40,11 @@ struct OwnStatement {
   }
 };
 
-// The heap limit the engine's memory keeps to. Zero would lift the limit.
+// The heap limit the engine's memory keeps to: the budget, at most
+// kMaxEngineHeapBytes. Zero would lift the limit.
 std::int64_t EngineHeapLimit() {
-  const std::size_t budget = MemoryBudget();
-  constexpr auto kMax = static_cast<std::size_t>(INT64_MAX);
-  return budget == 0 ? 1 : static_cast<std::int64_t>(budget < kMax ? budget : kMax);
+  const std::size_t budget = std::min(MemoryBudget(), kMaxEngineHeapBytes);
+  return budget == 0 ? 1 : static_cast<std::int64_t>(budget);
 }
 
 }  // namespace
@@ -113,8 +113,7 @@ void TSQLite3Connection::Connect() {
   if (api.db_config(handle.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1)
     throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
   for (const auto& [id, value] : {std::pair{SQLITE_LIMIT_LENGTH, kMaxValueBytes},
-                                  std::pair{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePatternBytes},
-                                  std::pair{SQLITE_LIMIT_VDBE_OP, kMaxStatementOps}})
+                                  std::pair{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePatternBytes}})
     api.limit(handle.get(), id, value);
   api.hard_heap_limit64(EngineHeapLimit());
   FLibrary.emplace(std::move(library));
