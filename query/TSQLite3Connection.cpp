@@ -97,8 +97,9 @@ void TSQLite3Connection::Connect() {
   SQLiteLibraryUse library(FLibraryName);  // throws EInOutError, nothing counted
   const SQLiteApi& api = library.Api();
   sqlite3* opened = nullptr;
-  // The connection is used by one thread at a time: the engine's per-call
-  // mutex on it would only cost time on every value read.
+  // One thread at a time uses the connection (the window's, or a run's
+  // worker while the window waits): the engine's per-call mutex on it would
+  // only cost time on every value read.
   const int rc = api.open_v2(FDatabaseName.c_str(), &opened,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   // The engine hands back a handle even when it fails (unless it ran out of
@@ -175,12 +176,13 @@ bool TSQLite3Connection::InTransaction() const {
 
 void TSQLite3Connection::Disconnect() noexcept {
   if (FHandle == nullptr) return;
-  // Copies: ending a transaction may not change the lists, but a caller's
-  // object must not be able to invalidate the walk either.
-  for (TSQLTransaction* t : std::vector<TSQLTransaction*>(FTransactions)) t->EndTransaction();
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries)) {
-    q->Close();
-    q->UnPrepare();
+  // By index, with the size read afresh: ending a transaction may not change
+  // the lists, but a caller's object must not be able to invalidate the walk
+  // either. No copy: the end of the program allocates nothing.
+  for (std::size_t i = 0; i < FTransactions.size(); ++i) FTransactions[i]->EndTransaction();
+  for (std::size_t i = 0; i < FQueries.size(); ++i) {
+    FQueries[i]->Close();
+    FQueries[i]->UnPrepare();
   }
   // Every statement is finalized now, so sqlite3_close really closes.
   FHandle.reset();
@@ -242,6 +244,6 @@ void TSQLite3Connection::Attach(TSQLQuery* query) { AddOnce(FQueries, query); }
 void TSQLite3Connection::Detach(TSQLQuery* query) noexcept { Remove(FQueries, query); }
 
 void TSQLite3Connection::CloseQueries(const TSQLTransaction* transaction) noexcept {
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries))
-    if (q->Transaction() == transaction) q->Close();
+  for (std::size_t i = 0; i < FQueries.size(); ++i)
+    if (FQueries[i]->Transaction() == transaction) FQueries[i]->Close();
 }
