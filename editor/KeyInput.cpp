@@ -96,26 +96,49 @@ void TSynEdit::TypeText(QKeyEvent* e) {
   if (overwrite && FOverwriteRun && FOverwriteRun->position == caret.position && caret.virtualSpace == 0)
     FUndo.JoinNextStep(FOverwriteRun->serial);
   FOverwriteRun.reset();
-  const EditScope scope = Edit(group);
-  if (overwrite) {
-    // Overwrite: the characters typed replace as many after each caret,
-    // within its line; the last caret first, so the others keep their place.
-    std::vector<long> carets;
-    for (long r = 0, n = SendScintilla(SCI_GETSELECTIONS); r < n; ++r)
-      carets.push_back(SendScintilla(SCI_GETSELECTIONNCARET, r));
-    std::sort(carets.rbegin(), carets.rend());
-    for (const long from : carets) {
-      const long end = LineEnd(LineOf(from));
-      long to = from;
-      for (qsizetype n = text.toUcs4().size(); n > 0 && to < end; --n) to = SendScintilla(SCI_POSITIONAFTER, to);
-      if (to > from) SendScintilla(SCI_DELETERANGE, from, to - from);
+  // One caret on the text: the characters go in here, and the line is
+  // coloured before the view is brought to the caret. NOTE: Scintilla's own
+  // typing lays the line out to show the caret while its colours are still
+  // the old ones, and again when the paint has coloured it: on a long line
+  // two thirds of a key's time. Other typing (over a selection, a caret past
+  // the line end, the rows of a column selection) is Scintilla's own.
+  const bool direct = empty && !column && caret.virtualSpace == 0;
+  {
+    const EditScope scope = Edit(group);
+    if (overwrite) {
+      // Overwrite: the characters typed replace as many after each caret,
+      // within its line; the last caret first, so the others keep their place.
+      std::vector<long> carets;
+      for (long r = 0, n = SendScintilla(SCI_GETSELECTIONS); r < n; ++r)
+        carets.push_back(SendScintilla(SCI_GETSELECTIONNCARET, r));
+      std::sort(carets.rbegin(), carets.rend());
+      for (const long from : carets) {
+        const long end = LineEnd(LineOf(from));
+        long to = from;
+        for (qsizetype n = text.toUcs4().size(); n > 0 && to < end; --n) to = SendScintilla(SCI_POSITIONAFTER, to);
+        if (to > from) SendScintilla(SCI_DELETERANGE, from, to - from);
+      }
+    }
+    if (direct) {
+      // Inserted as Scintilla inserts a typed character: consecutive ones
+      // coalesce into one undo step.
+      const QByteArray bytes = text.toUtf8();
+      SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    } else {
+      QsciScintillaBase::keyPressEvent(e);
+    }
+    if (overwrite) {
+      // Undo puts the caret back where the characters began.
+      FUndo.Mark(caret, false);
     }
   }
-  QsciScintillaBase::keyPressEvent(e);
-  if (overwrite) {
-    // Undo puts the caret back where the characters began.
-    FUndo.Mark(caret, false);
-    FOverwriteRun = OverwriteRun{FUndo.Serial(), FCarets.Main().position};
+  if (overwrite) FOverwriteRun = OverwriteRun{FUndo.Serial(), FCarets.Main().position};
+  if (direct) {
+    const long line = LineOf(FCarets.Main().position);
+    if (FHighlighter && SendScintilla(SCI_GETENDSTYLED) < LineEnd(line))
+      SendScintilla(SCI_COLOURISE, LineStart(line), LineEnd(line));
+    SendScintilla(SCI_CHOOSECARETX);
+    SendScintilla(SCI_SCROLLCARET);
   }
 }
 
