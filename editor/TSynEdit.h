@@ -5,10 +5,10 @@
 #include "CaretMotion.h"
 #include "Carets.h"
 #include "EditingCommands.h"
+#include "EditorFont.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
 #include "LineList.h"
-#include "EditorFont.h"
 #include "TSynSQLSyn.h"
 #include "UndoLedger.h"
 
@@ -30,8 +30,9 @@
 // after them while it stays on the line, and lines put in through
 // Lines().Add keep their trailing blanks until the user edits at their end.
 //
-// Every way in that edits (keys, mouse, the inherited undo(), redo() and
-// paste() slots, assistive technology) goes through the editor's own paths:
+// Every way in that edits (keys, mouse, the inherited undo(), redo(),
+// paste() and cut() slots, assistive technology) goes through the editor's
+// own paths (EditingCommands):
 // one undo history with its limit, the caret put back by undo, the
 // trailing-blank rules.
 class TSynEdit : public QsciScintilla, private LineList::Owner {
