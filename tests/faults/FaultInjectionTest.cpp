@@ -17,7 +17,7 @@
 namespace {
 
 // A pupil's session: reads, changes that a one-page cache pushes towards
-// the file, a TEMP table, a computed result, a result large enough for
+// the file (one that grows it), a TEMP table, a computed result, a result large enough for
 // mapped memory, the pupil's own ROLLBACK, more changes and reads after it.
 // No read's row count depends on whether an earlier change survived a
 // fault, so each run must give the fault-free outcome or an Error dialog.
@@ -26,6 +26,8 @@ const QStringList kSession = {
     QStringLiteral("SELECT l.name, count(*) AS staedte FROM land l JOIN stadt s ON s.land = l.code "
                    "GROUP BY l.name ORDER BY staedte DESC"),
     QStringLiteral("PRAGMA cache_size=1"),
+    QStringLiteral("INSERT INTO stadt (name, land, einwohner, breite, laenge) "
+                   "SELECT name, land, einwohner, breite, laenge FROM stadt"),
     QStringLiteral("DELETE FROM grenze"),
     QStringLiteral("UPDATE stadt SET name = upper(name)"),
     QStringLiteral("DELETE FROM sprache WHERE amtlich = 0"),
@@ -33,12 +35,12 @@ const QStringList kSession = {
     QStringLiteral("INSERT INTO notiz SELECT name FROM land"),
     QStringLiteral("SELECT * FROM notiz ORDER BY name DESC LIMIT 50"),
     QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r LIMIT 2000) SELECT x, x * x FROM r"),
-    QStringLiteral("SELECT s.name, l.name FROM stadt s, land l"),
+    QStringLiteral("SELECT a.name, b.name FROM land a, land b"),
     QStringLiteral("SELECT k.name, sum(l.flaeche) FROM kontinent k LEFT JOIN land l ON l.kontinent = k.name "
                    "GROUP BY k.name"),
     QStringLiteral("ROLLBACK"),
     QStringLiteral("UPDATE land SET einwohner = einwohner + 1 WHERE kontinent = 'Europa'"),
-    QStringLiteral("SELECT * FROM stadt WHERE einwohner > (SELECT avg(einwohner) FROM stadt) ORDER BY name"),
+    QStringLiteral("SELECT DISTINCT land FROM stadt WHERE einwohner > (SELECT avg(einwohner) FROM stadt) ORDER BY land"),
     QStringLiteral("SELECT count(*) FROM grenze"),
 };
 
@@ -228,11 +230,11 @@ void FaultInjectionTest::initTestCase() {
   const QString changed = QStringLiteral("E|SQLQuery1 : Cannot open a non-select statement");
   const QStringList expected = {
       QStringLiteral("45 Datensätze gefunden"),    QStringLiteral("195 Datensätze gefunden"),
-      changed, changed, changed, changed, changed, changed,
+      changed, changed, changed, changed, changed, changed, changed,
       QStringLiteral("50 Datensätze gefunden"),    QStringLiteral("2000 Datensätze gefunden"),
-      QStringLiteral("98085 Datensätze gefunden"), QStringLiteral("7 Datensätze gefunden"),
+      QStringLiteral("38025 Datensätze gefunden"), QStringLiteral("7 Datensätze gefunden"),
       changed, changed,
-      QStringLiteral("144 Datensätze gefunden"),   QStringLiteral("1 Datensätze gefunden"),
+      QStringLiteral("54 Datensätze gefunden"),   QStringLiteral("1 Datensätze gefunden"),
   };
   QCOMPARE(FFaultFree.runs, expected);
   // The session reaches the file: without reads, writes and locks there is nothing to inject.
