@@ -8,7 +8,8 @@
 // closes it. Points are counted from the first run to the program's end; at
 // the end "POINTS <site>=<n>..." and "FIRED <n>" are printed.
 //   quorvel_fault_driver --direct full|off PLAN STATEMENT...
-// The same file layer under a connection of the driver's own with
+// The same file layer under a connection of the driver's own (the engine
+// linked in: the same library the fault layer loads) with
 // synchronous=FULL or OFF and a one-page cache, the statements in one
 // transaction that is rolled back: the control of the model.
 // PLAN: see ParsePlan. A simulated power loss ends the process with
@@ -18,7 +19,6 @@
 #include "Dialogs.h"
 #include "FaultLayer.h"
 #include "FaultPlan.h"
-#include "SQLiteLibrary.h"
 #include "TApplication.h"
 #include "fMain.h"
 
@@ -84,21 +84,19 @@ int RunProgramWith(const QStringList& statements, char* program) {
 }
 
 int RunDirect(const char* synchronous, char** statements, int count) {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
   sqlite3* db = nullptr;
-  if (api.open_v2("welt.sdb", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 3;
+  if (sqlite3_open_v2("welt.sdb", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 3;
   const std::string setup = std::string("PRAGMA synchronous=") + synchronous + "; PRAGMA cache_size=1";
-  if (api.exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+  if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
   StartCounting();
-  api.exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < count; ++i) {
-    const int rc = api.exec(db, statements[i], nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db, statements[i], nullptr, nullptr, nullptr);
     std::printf("RAN %d\n", rc);
   }
-  api.exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  api.close(db);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
   StopCounting();
-  SQLiteLibrary::Release();
   PrintPoints();
   return 0;
 }

@@ -1,5 +1,3 @@
-#include "SQLiteLibrary.h"
-
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -96,8 +94,9 @@ bool HotJournal(const QString& database) {
   return journal.read(8) == kMagic;
 }
 
-// What the file holds, read by a fresh connection of the test's own, which
-// plays back a journal left behind as the program's next start would.
+// What the file holds, read by a fresh connection of the test's own (the
+// engine linked in, no fault layer), which plays back a journal left behind
+// as the program's next start would.
 struct Content {
   QString integrity;
   std::map<std::string, long> rows;
@@ -105,32 +104,30 @@ struct Content {
 };
 
 Content Read(const QString& path) {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
   sqlite3* db = nullptr;
   Content c;
-  if (api.open_v2(path.toStdString().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(path.toStdString().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     auto text = [](void* out, int, char** values, char**) {
       *static_cast<QString*>(out) = QString::fromUtf8(values[0] != nullptr ? values[0] : "NULL");
       return 0;
     };
-    if (api.exec(db, "PRAGMA integrity_check", text, &c.integrity, nullptr) != SQLITE_OK)
-      c.integrity = QString::fromUtf8(api.errmsg(db));
+    if (sqlite3_exec(db, "PRAGMA integrity_check", text, &c.integrity, nullptr) != SQLITE_OK)
+      c.integrity = QString::fromUtf8(sqlite3_errmsg(db));
     std::vector<std::string> tables;
     auto name = [](void* out, int, char** values, char**) {
       static_cast<std::vector<std::string>*>(out)->emplace_back(values[0]);
       return 0;
     };
-    api.exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", name, &tables, nullptr);
+    sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", name, &tables, nullptr);
     for (const std::string& table : tables) {
       QString count;
-      api.exec(db, ("SELECT count(*) FROM \"" + table + "\"").c_str(), text, &count, nullptr);
+      sqlite3_exec(db, ("SELECT count(*) FROM \"" + table + "\"").c_str(), text, &count, nullptr);
       c.rows[table] = count.toLong();
     }
   } else {
     c.integrity = QStringLiteral("cannot open");
   }
-  api.close(db);
-  SQLiteLibrary::Release();
+  sqlite3_close(db);
   return c;
 }
 

@@ -2,7 +2,6 @@
 // point has been counted and, when it is the armed one, answered with the
 // fault instead. For a power loss it keeps, per file, what each write since
 // that file's last sync overwrote, so that the loss can put it back.
-#include "FaultLayer.h"
 #include "FaultPlan.h"
 #include "FaultVfsInternal.h"
 
@@ -11,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
