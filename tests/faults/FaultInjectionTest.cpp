@@ -1,3 +1,5 @@
+#include "FaultPlan.h"
+
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -74,7 +76,6 @@ const Kind kKinds[] = {
     {"own_memory", "once"},            {"own_memory", "always"},
 };
 
-constexpr int kPowerLossExit = 86;
 constexpr long kSubsetPoints = 2000;
 constexpr long kControlSubsetPoints = 30;  // per variant
 
@@ -184,6 +185,11 @@ bool KnownOwnMemoryFault(const QString& output, const QString& errors, bool sign
 
 }  // namespace
 
+// A pupil's session through the real run command of the real program, in a
+// child process with one fault at the Nth point of one kind, for the points
+// a fault-free counting run finds: the program ends normally (or by the
+// simulated power loss), tells of the fault in an Error dialog or gives the
+// fault-free outcome, and the sample database keeps every byte.
 class FaultInjectionTest : public QObject {
   Q_OBJECT
 private slots:
