@@ -71,10 +71,13 @@ void Remember(Shim* s, sqlite3_int64 offset, sqlite3_int64 length, bool truncati
 
 // Puts one byte range of an undo entry back: its old bytes, zeros past the old end.
 void Restore(int fd, const Undo& u, sqlite3_int64 from, sqlite3_int64 to) {
-  for (sqlite3_int64 at = from; at < to; ++at) {
-    const sqlite3_int64 i = at - u.Offset;
-    const char byte = i < static_cast<sqlite3_int64>(u.Old.size()) ? u.Old[static_cast<std::size_t>(i)] : 0;
-    if (pwrite(fd, &byte, 1, at) != 1) return;
+  const auto old = static_cast<sqlite3_int64>(u.Old.size());
+  const sqlite3_int64 split = std::clamp(u.Offset + old, from, to);
+  if (split > from && pwrite(fd, u.Old.data() + (from - u.Offset), static_cast<std::size_t>(split - from), from) < 0)
+    return;
+  if (to > split) {
+    const std::vector<char> zeros(static_cast<std::size_t>(to - split), 0);
+    if (pwrite(fd, zeros.data(), zeros.size(), split) < 0) return;
   }
 }
 

@@ -3,8 +3,9 @@
 // realloc, operator new and mmap stand in for theirs in the whole process; a
 // call counts as a point only when it comes straight from the executable's
 // own code (the program's libraries are linked into it statically), not from
-// Qt, the engine or the runtimes. Growth of a std::string happens inside the
-// C++ runtime and is therefore not seen.
+// Qt, the engine or the runtimes. What the C++ runtime does out of line on
+// the program's behalf (std::string members the compiler did not inline) is
+// therefore not seen.
 #include "FaultLayer.h"
 #include "FaultPlan.h"
 
