@@ -420,7 +420,8 @@ int main(int argc, char** argv) {
   const bool big = argc > 1 && std::strcmp(argv[1], "--big") == 0;
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   std::vector<long> sizes = {10000, 100000, 1000000};
   if (big) sizes.push_back(10000000);
   if (argc > 1 && !big) sizes = {std::atol(argv[1])};
@@ -447,6 +448,5 @@ int main(int argc, char** argv) {
     form.reset();
     Print(rows, table, payload);
   }
-  SQLiteLibrary::Release();
   return 0;
 }

@@ -9,7 +9,7 @@
 struct TextPoint {
   int line = 0;
   int column = 0;
-  friend bool operator==(const TextPoint&, const TextPoint&) = default;
+  bool operator==(const TextPoint&) const = default;
 };
 
 // The lines the bracket rules read. The views Line() returns must stay valid

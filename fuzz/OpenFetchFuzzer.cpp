@@ -192,14 +192,11 @@ void CheckValue(const TField& field, const TFieldValue& v) {
   const auto size = static_cast<std::size_t>(std::max(field.Size(), 0));
   switch (field.DataType()) {
     case ftBoolean: Check(v.Int == 0 || v.Int == 1); break;
-    case ftString:
-    case ftFixedChar:
+    // Texts are whole whatever their declared size; only bytes are cut to it.
     case ftBytes:
     case ftVarBytes: Check(v.Bytes.size() <= size); break;
     case ftWideString:
     case ftFixedWideChar:
-      Check(v.Bytes.size() <= 2 * size);
-      [[fallthrough]];
     case ftWideMemo:
       Check(v.Bytes.size() % 2 == 0);
       Check(reinterpret_cast<std::uintptr_t>(v.Bytes.data()) % 2 == 0 || v.Bytes.empty());

@@ -56,6 +56,15 @@ std::string ResultTooLargeMessage(long long rows) {
          " Datens\xC3\xA4tzen abgebrochen.";
 }
 
+std::string EngineOutOfMemoryMessage() {
+  return "Der Arbeitsspeicher reicht f\xC3\xBCr diese Anweisung nicht aus: sie wurde abgebrochen.";
+}
+
+std::string UndoneChangesLine() {
+  return "Alle \xC3\x84nderungen seit dem Start des Programms (oder seit dem letzten ROLLBACK) wurden "
+         "r\xC3\xBC" "ckg\xC3\xA4ngig gemacht.";
+}
+
 void ReturnFreeMemory() noexcept {
 #if defined(__GLIBC__)
   malloc_trim(0);

@@ -225,17 +225,15 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
     const auto real = [&](double v) { std::memcpy(&row.Numbers[slot], &v, sizeof v); };
     const auto size = static_cast<std::size_t>(std::max(def.Size, 0));
     switch (def.DataType) {
+      // The whole stored text: a field's size sizes its column only, as a
+      // cut to it in bytes would give wrong values and broken characters.
       case ftString:
       case ftFixedChar:
-        put(text(false, size));
-        break;
       case ftMemo:
         put(text(false, SIZE_MAX));
         break;
       case ftWideString:
       case ftFixedWideChar:
-        put(text(true, 2 * size));
-        break;
       case ftWideMemo:
         put(text(true, SIZE_MAX));
         break;

@@ -19,7 +19,10 @@ fi
 for program in usr/bin/quorvel usr/bin/quorvel-start; do
   [ -x "$root/$program" ] || fail "$program is not executable"
 done
-sh -n "$root/usr/bin/quorvel-start" || fail "quorvel-start is no valid sh script"
+# The installed launcher runs (its libraries are found) and answers --help.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/quorvel-start" --help 2>&1) ||
+  fail "quorvel-start --help failed: $help"
+case $help in Aufruf:*--neu*QUORVEL_DB*) ;; *) fail "quorvel-start --help printed: $help" ;; esac
 
 share=$root/usr/share/quorvel
 countries=$(sqlite3 -readonly "$share/welt.sdb" "SELECT COUNT(*) FROM land" 2>&1) || true

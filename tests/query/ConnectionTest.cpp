@@ -1,3 +1,4 @@
+#include "MemoryBudget.h"
 #include "QueryFixture.h"
 #include "RunObserver.h"
 
@@ -371,7 +372,8 @@ TEST_F(TransactionLife, EngineRollbackOfItsOwnIsFollowedByANewBegin) {
   EXPECT_EQ(OpenFailure(Query(),
                         "INSERT INTO land WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 100000)"
                         " SELECT 'n' || x, x FROM r"),
-            "interrupted");
+            "interrupted\r\n" + UndoneChangesLine())
+      << "the user is told that the deletion is undone";
   Connection().SetRunObserver(nullptr);
   EXPECT_GT(observer.Calls, 0);
   EXPECT_FALSE(InEngineTransaction(Connection().Handle())) << "the engine ended the transaction";
