@@ -64,7 +64,7 @@ private:
 
 }  // namespace
 
-std::optional<BracketPair> BracketEmphasizer::Find(bool highlighted) const {
+std::optional<BracketPair> BracketEmphasizer::Find(bool highlighted, std::size_t reach) const {
   const Caret caret = Carets(FControl).Main();
   // A caret past the line end has a held blank before it and nothing after.
   if (caret.virtualSpace > 0) return std::nullopt;
@@ -78,12 +78,15 @@ std::optional<BracketPair> BracketEmphasizer::Find(bool highlighted) const {
   const bool bracketAfter = caret.position < end && IsBracketChar(charAt(caret.position));
   if (!(bracketBefore || bracketAfter)) return std::nullopt;
   EditorLineSource source(FControl, highlighted);
-  return FindBracketEmphasis(source, {static_cast<int>(line), static_cast<int>(caret.position - start)});
+  return FindBracketEmphasis(source, {static_cast<int>(line), static_cast<int>(caret.position - start)}, reach);
 }
 
 void BracketEmphasizer::Update(bool highlighted) {
+  const Search search{Carets(FControl).Main(), highlighted};
+  if (FSearched == search) return;
+  FSearched = search;
   std::optional<std::pair<int, int>> next;
-  const auto pair = Find(highlighted);
+  const auto pair = Find(highlighted, kEmphasisReach);
   const auto lineStart = [this](int line) { return FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, line); };
   if (pair)
     next = {static_cast<int>(lineStart(pair->bracket.line) + pair->bracket.column),

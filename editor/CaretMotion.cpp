@@ -121,6 +121,7 @@ void CaretMotion::Move(Motion motion, Extend extend) {
   const MotionMessages& m = kMotionMessages[static_cast<int>(motion)];
   if (extend == Extend::None) {
     PlainMove(motion);
+    if (motion == Motion::LineEnd) OnToHeldBlanks(false);
     return;
   }
   const int native = extend == Extend::Column ? m.column : m.stream;
@@ -140,6 +141,18 @@ void CaretMotion::Move(Motion motion, Extend extend) {
     FControl.SendScintilla(Sci::SCI_SCROLLCARET);
   }
   if (extend == Extend::Lines) SelectWholeLines();
+  if (extend == Extend::Stream && motion == Motion::LineEnd) OnToHeldBlanks(true);
+}
+
+void CaretMotion::OnToHeldBlanks(bool extend) {
+  // Scintilla's line end is the end of the text; the held blanks come after.
+  Caret caret = FCarets.Main();
+  const long line = LineOf(caret.position);
+  const auto held = FBlanks.HeldEnd(line);
+  if (!held || caret.position != LineEnd(line)) return;
+  caret.virtualSpace = *held - ColumnOf(caret.position);
+  FCarets.Set(caret, extend ? FCarets.MainAnchor() : caret);
+  FControl.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
 void CaretMotion::SelectWholeLines() {

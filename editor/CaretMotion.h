@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carets.h"
+#include "HeldBlanks.h"
 #include "KeyStrokes.h"
 
 class QsciScintillaBase;
@@ -10,10 +11,12 @@ enum TextSelectionMode { smNormal, smColumn, smLine };
 // The caret-movement commands of the key table and the three selection
 // modes: a motion command alone moves the caret, its ecSel form extends the
 // selection as the mode says (a stream, a column, whole lines), its
-// ecColSel form always a column.
+// ecColSel form always a column. The end of a line is the end of its held
+// blanks, when it holds some (HeldBlanks).
 class CaretMotion {
 public:
-  explicit CaretMotion(const QsciScintillaBase& control) : FControl(control), FCarets(control) {}
+  CaretMotion(const QsciScintillaBase& control, const HeldBlanks& blanks)
+      : FControl(control), FCarets(control), FBlanks(blanks) {}
   CaretMotion(const CaretMotion&) = delete;
   CaretMotion& operator=(const CaretMotion&) = delete;
 
@@ -36,6 +39,7 @@ private:
   void Move(Motion motion, Extend extend);
   void PlainMove(Motion motion);
   void SelectWholeLines();
+  void OnToHeldBlanks(bool extend);
   long CaretColumn() const;
   long ColumnOf(long position) const;
   long LineOf(long position) const;
@@ -44,5 +48,6 @@ private:
 
   const QsciScintillaBase& FControl;
   const Carets FCarets;
+  const HeldBlanks& FBlanks;
   TextSelectionMode FMode = smNormal;
 };

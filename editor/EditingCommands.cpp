@@ -39,13 +39,16 @@ bool TSynEdit::EditByMessage(EditorCommand command) {
                                 [command](const MessageCommand& c) { return c.command == command; });
   if (it == std::end(kCommands)) return false;
   bool group = true;
-  if (it->group != Group::Always && SendScintilla(SCI_GETSELECTIONEMPTY)) {
-    const Caret caret = FCarets.Main();
+  const bool empty = SendScintilla(SCI_GETSELECTIONEMPTY) != 0;
+  const Caret caret = FCarets.Main();
+  if (it->group != Group::Always && empty)
     group = DeletionLeavesTrailingBlank(ControlText(*this), caret.position, caret.virtualSpace,
                                         it->group == Group::IfBlanksGoBackward);
-  }
   const EditScope scope = Edit(group);
   SendScintilla(it->message);
+  // Backspace past the line end takes a held blank.
+  if (command == ecDeleteLastChar && empty && caret.virtualSpace > 0)
+    FBlanks.Release(Column(caret.position) + caret.virtualSpace, 1);
   return true;
 }
 
@@ -132,13 +135,49 @@ void TSynEdit::DeleteLine() {
 }
 
 void TSynEdit::Undo() {
-  if (const auto caret = FUndo.Undo()) {
+  const auto caret = FUndo.Undo();
+  FBlanks.Forget();
+  if (caret) {
     FCarets.Set(*caret);
     SendScintilla(SCI_SCROLLCARET);
   }
 }
 
+void TSynEdit::Redo() {
+  FUndo.Redo();
+  FBlanks.Forget();
+}
+
+void TSynEdit::Copy() {
+  // A normal selection that reaches into held blanks copies them as they
+  // are drawn; Scintilla itself would stop at the end of the text.
+  const bool single = SendScintilla(SCI_GETSELECTIONS) == 1 && !SendScintilla(SCI_SELECTIONISRECTANGLE);
+  Caret from = FCarets.MainAnchor(), to = FCarets.Main();
+  if (std::pair(to.position, to.virtualSpace) < std::pair(from.position, from.virtualSpace)) std::swap(from, to);
+  const auto held = single ? FBlanks.HeldEnd(LineOf(to.position)) : std::nullopt;
+  if (!held || to.virtualSpace == 0) {
+    SendScintilla(SCI_COPY);
+    return;
+  }
+  const long textEnd = Column(to.position);
+  const long blanksTo = std::min(textEnd + to.virtualSpace, *held);
+  const long blanksFrom = textEnd + (from.position == to.position ? from.virtualSpace : 0);
+  QByteArray text(static_cast<int>(to.position - from.position) + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, from.position, to.position, text.data());
+  text.chop(1);
+  text.append(QByteArray(static_cast<int>(std::max(0L, blanksTo - blanksFrom)), ' '));
+  SendScintilla(SCI_COPYTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+}
+
 void TSynEdit::LineBreak() {
+  // Over a column selection the block goes on every row, as typing and
+  // Delete take it; Scintilla's own line break would keep only the caret's
+  // row of it. The break then comes at the caret.
+  if (!SendScintilla(SCI_GETSELECTIONEMPTY) &&
+      (SendScintilla(SCI_SELECTIONISRECTANGLE) || SendScintilla(SCI_GETSELECTIONS) > 1)) {
+    SendScintilla(SCI_CLEAR);
+    FCarets.Set(FCarets.Main());
+  }
   const Caret caret = FCarets.Main();
   const long line = LineOf(caret.position);
   const long caretColumn = Column(caret.position) + caret.virtualSpace;
@@ -162,7 +201,7 @@ void TSynEdit::LineBreak() {
     SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
   } else {
     // Only blanks would follow: they are held, the caret stands after them.
-    FCarets.Set({after.position, indent}, {after.position, indent});
+    FBlanks.Hold(indent);
   }
 }
 

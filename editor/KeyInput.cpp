@@ -89,8 +89,15 @@ void TSynEdit::TypeText(QKeyEvent* e) {
   // at the line end is grouped with their removal.
   const bool group =
       !empty || FOverwrite || text.contains(u' ') || RestOfLineIsBlank(ControlText(*this), caret.position);
+  const bool overwrite = FOverwrite && empty;
+  // Characters overwritten one after the other are one undo step, as typing
+  // in insert mode is; Scintilla makes a step of each, which the ledger
+  // takes back together.
+  if (overwrite && FOverwriteRun && FOverwriteRun->position == caret.position && caret.virtualSpace == 0)
+    FUndo.JoinNextStep(FOverwriteRun->serial);
+  FOverwriteRun.reset();
   const EditScope scope = Edit(group);
-  if (FOverwrite && empty) {
+  if (overwrite) {
     // Overwrite: the characters typed replace as many after each caret,
     // within its line; the last caret first, so the others keep their place.
     std::vector<long> carets;
@@ -105,6 +112,11 @@ void TSynEdit::TypeText(QKeyEvent* e) {
     }
   }
   QsciScintillaBase::keyPressEvent(e);
+  if (overwrite) {
+    // Undo puts the caret back where the characters began.
+    FUndo.Mark(caret, false);
+    FOverwriteRun = OverwriteRun{FUndo.Serial(), FCarets.Main().position};
+  }
 }
 
 void TSynEdit::inputMethodEvent(QInputMethodEvent* e) {

@@ -44,7 +44,7 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FBookmarks(*this),
       FBlanks(*this),
       FEmphasis(*this),
-      FMotion(*this) {
+      FMotion(*this, FBlanks) {
   Configure();
   InstallEditorAccessibility(this);
 }
@@ -275,9 +275,9 @@ void TSynEdit::ExecuteCommand(EditorCommand command) {
       case ecScrollUp: SendScintilla(SCI_LINESCROLLUP); break;
       case ecScrollDown: SendScintilla(SCI_LINESCROLLDOWN); break;
       case ecToggleMode: SetInsertMode(!InsertMode()); break;
-      case ecCopy: SendScintilla(SCI_COPY); break;
+      case ecCopy: Copy(); break;
       case ecUndo: Undo(); break;
-      case ecRedo: FUndo.Redo(); break;
+      case ecRedo: Redo(); break;
       case ecSelectAll: SendScintilla(SCI_SELECTALL); break;
       case ecMatchBracket: MatchBracket(); break;
       case ecNormalSelect: FMotion.SetMode(smNormal); break;
@@ -307,7 +307,10 @@ void TSynEdit::OnModified(int position, int modificationType, const char* /*text
                           int /*line*/, int /*foldNow*/, int /*foldPrev*/, int token, int /*annotationLines*/) {
   const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
   const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
-  if (beforeInsert || beforeDelete) SynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  if (beforeInsert || beforeDelete) {
+    FEmphasis.TextChanging();
+    SynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  }
   else if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) SynEditAccessible::TextChangeReported(*this);
   if (FLoading) return;
   if (modificationType & SC_MOD_CONTAINER) {
@@ -370,10 +373,15 @@ void TSynEdit::ApplyFont() {
   FEmphasis.SetFont(FDrawnFont, dpi);
 }
 
-void TSynEdit::UpdateBracketEmphasis() { FEmphasis.Update(FHighlighter != nullptr); }
+void TSynEdit::UpdateBracketEmphasis() {
+  // Every place the caret settles after a key, a click or a call comes here:
+  // blanks held on a line the caret left go.
+  FBlanks.Follow(LineOf(FCarets.Main().position));
+  FEmphasis.Update(FHighlighter != nullptr);
+}
 
 void TSynEdit::MatchBracket() {
-  const auto pair = FEmphasis.Find(FHighlighter != nullptr);
+  const auto pair = FEmphasis.Find(FHighlighter != nullptr, kWholeText);
   if (!pair) return;
   // The caret goes directly after the partner: the character before the
   // caret is looked at first, so the same pair stays emphasised and the
@@ -395,6 +403,7 @@ void TSynEdit::RemoveAllLines() {
   FNoLine = true;
   FUndo.Clear();
   FBookmarks.Clear();
+  FBlanks.Forget();
   SendScintilla(SCI_SETEMPTYSELECTION, 0L);
   SendScintilla(SCI_CHOOSECARETX);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);

@@ -161,6 +161,8 @@ private:
   void Paste();
   void DeleteLine();
   void Undo();
+  void Redo();
+  void Copy();
   void LineBreak();
   void InsertLine();
   long SmartTabColumn(long line, long column) const;
@@ -195,4 +197,11 @@ private:
   bool FLoading = false;
   bool FMarkupWord = false;
   bool FOverwrite = false;
+  // Where the last characters overwritten left the caret, and the undo step
+  // they made: the next ones typed there join that step.
+  struct OverwriteRun {
+    unsigned long serial;
+    long position;
+  };
+  std::optional<OverwriteRun> FOverwriteRun;
 };

@@ -8,20 +8,16 @@
 using Sci = QsciScintillaBase;
 
 void UndoLedger::Noted(int modificationType) {
-  if (modificationType & Sci::SC_PERFORMED_USER) {
-    if (modificationType & Sci::SC_STARTACTION) {
-      FSteps = std::min(FSteps + 1, FMaxSteps);
-      FRedoSteps = 0;
-    }
-  } else if (modificationType & Sci::SC_LASTSTEPINUNDOREDO) {
-    if (modificationType & Sci::SC_PERFORMED_UNDO) {
-      FSteps = std::max(0, FSteps - 1);
-      ++FRedoSteps;
-    } else if (modificationType & Sci::SC_PERFORMED_REDO) {
-      FSteps = std::min(FSteps + 1, FMaxSteps);
-      FRedoSteps = std::max(0, FRedoSteps - 1);
-    }
+  if (!(modificationType & Sci::SC_PERFORMED_USER) || !(modificationType & Sci::SC_STARTACTION)) return;
+  ++FSerial;
+  FRedoSteps.clear();
+  if (std::exchange(FJoin, false) && !FSteps.empty()) {
+    ++FSteps.back();
+    return;
   }
+  FSteps.push_back(1);
+  // Older steps stay in Scintilla's history, out of reach.
+  if (static_cast<int>(FSteps.size()) > FMaxSteps) FSteps.pop_front();
 }
 
 void UndoLedger::Mark(Caret before, bool leavesNoLine) {
@@ -43,20 +39,35 @@ bool UndoLedger::MarkPassed(int token, bool undone) {
 }
 
 std::optional<Caret> UndoLedger::Undo() {
-  // The history is cut at the limit: older steps are out of reach.
-  if (FSteps <= 0 || !FControl.SendScintilla(Sci::SCI_CANUNDO)) return std::nullopt;
+  FJoin = false;
+  if (FSteps.empty() || !FControl.SendScintilla(Sci::SCI_CANUNDO)) return std::nullopt;
+  const int parts = FSteps.back();
+  FSteps.pop_back();
+  ++FSerial;
+  // The marks of a step's parts are passed from the last to the first: the
+  // caret ends where it stood before the first.
   FPendingCaret.reset();
-  FControl.SendScintilla(Sci::SCI_UNDO);
+  for (int i = 0; i < parts && FControl.SendScintilla(Sci::SCI_CANUNDO); ++i) FControl.SendScintilla(Sci::SCI_UNDO);
+  FRedoSteps.push_back(parts);
   return std::exchange(FPendingCaret, std::nullopt);
 }
 
 void UndoLedger::Redo() {
-  if (FControl.SendScintilla(Sci::SCI_CANREDO)) FControl.SendScintilla(Sci::SCI_REDO);
+  FJoin = false;
+  if (FRedoSteps.empty() || !FControl.SendScintilla(Sci::SCI_CANREDO)) return;
+  const int parts = FRedoSteps.back();
+  FRedoSteps.pop_back();
+  ++FSerial;
+  for (int i = 0; i < parts && FControl.SendScintilla(Sci::SCI_CANREDO); ++i) FControl.SendScintilla(Sci::SCI_REDO);
+  FSteps.push_back(parts);
 }
 
 void UndoLedger::Clear() {
   FControl.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-  FSteps = FRedoSteps = 0;
+  FSteps.clear();
+  FRedoSteps.clear();
   FMarks.clear();
   FPendingCaret.reset();
+  FJoin = false;
+  ++FSerial;
 }

@@ -26,7 +26,7 @@
 // No statement may write a file: an input whose statement contains ATTACH or
 // VACUUM (in any letter case) is skipped, because ATTACH creates database
 // files and VACUUM INTO writes one. Temporary tables and sorts are kept in
-// memory. The connection is fresh for every input, so nothing carries over.
+// memory by the connection itself. The connection is fresh for every input, so nothing carries over.
 #include "Exception.h"
 #include "GridRules.h"
 #include "QuotedIdentifier.h"
@@ -295,7 +295,6 @@ void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
   Check(copy != nullptr);
   Check(sqlite3_backup_step(copy, -1) == SQLITE_DONE);
   sqlite3_backup_finish(copy);
-  sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4096);
   sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 64);
   StepBound bound(connection);

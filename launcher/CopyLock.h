@@ -6,14 +6,16 @@
 #include <cstdint>
 
 // One program per copy: a kernel lock on the folder that holds a pupil's
-// copy, taken by the launcher and held by the program it starts for as long
-// as that program runs. The system releases it when the program ends, a
-// crash included. One implementation file per system.
+// copy (on its file quorvel.lock), taken by the launcher and held by the
+// program it starts for as long as that program runs. The system releases
+// it when the program ends, a crash included. One implementation file per
+// system.
 class CopyLock {
 public:
   enum class State { Held, InUse, Failed };
 
-  // Tries to lock `folder` (which must exist) without waiting.
+  // Tries to lock `folder` (which must exist) without waiting; the lock
+  // file stays in the folder.
   explicit CopyLock(const QString& folder);
   ~CopyLock();
   CopyLock(const CopyLock&) = delete;

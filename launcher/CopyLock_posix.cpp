@@ -17,9 +17,13 @@ QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code
 }  // namespace
 
 CopyLock::CopyLock(const QString& folder) {
-  // Opened without O_CLOEXEC: the descriptor, and with it the flock, goes on
-  // into the program that this process becomes.
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  // A file of its own in the folder, opened for writing: over NFS, which
+  // school homes often are, an exclusive flock needs a file open for
+  // writing, which a folder cannot be. Opened without O_CLOEXEC: the
+  // descriptor, and with it the lock, goes on into the program that this
+  // process becomes.
+  const QByteArray name = QFile::encodeName(folder + QStringLiteral("/quorvel.lock"));
+  const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0600);
   if (fd < 0) {
     FError = SystemError(errno);
     return;

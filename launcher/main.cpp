@@ -110,11 +110,11 @@ Options ReadOptions(int argc, char** argv) {
 }
 
 int Launch(const Options& options) {
-  // QUORVEL_WORKDIR, QUORVEL_SAMPLE and QUORVEL_PROGRAM let ./run and the
-  // tests use the same steps on the build tree.
   // A relative XDG_DATA_HOME is invalid and to be ignored, which Qt's
   // lookup does not do; the default under HOME applies then.
   if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_DATA_HOME"))) qunsetenv("XDG_DATA_HOME");
+  // QUORVEL_WORKDIR, QUORVEL_SAMPLE and QUORVEL_PROGRAM let ./run and the
+  // tests use the same steps on the build tree.
   QString folder = qEnvironmentVariable("QUORVEL_WORKDIR");
   if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (folder.isEmpty())
@@ -127,6 +127,9 @@ int Launch(const Options& options) {
   QString program = qEnvironmentVariable("QUORVEL_PROGRAM");
   if (program.isEmpty()) program = ProgramBeside(QCoreApplication::applicationDirPath());
   const QString database = QDir(folder).filePath(QStringLiteral("welt.sdb"));
+  // Before anything is touched: a broken installation changes no copy.
+  if (!QFileInfo(program).isExecutable())
+    throw LaunchFailure(QStringLiteral("Das Programm %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(program)));
 
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
@@ -166,9 +169,6 @@ int Launch(const Options& options) {
                   .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(database)));
   }
 
-  if (!QFileInfo(program).isExecutable())
-    throw LaunchFailure(QStringLiteral("Das Programm %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(program)));
-
   // Nothing of the launcher's own stays open in the program but the lock.
   delete QCoreApplication::instance();
   QString reason;
@@ -189,16 +189,17 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
   QCoreApplication::setOrganizationName(QString());
-  // Ended by Launch before the program starts, or below after a failure.
+  // Ended by Launch just before the program starts, otherwise below.
   if (CanShowWindows()) new QApplication(argc, argv);
   else new QCoreApplication(argc, argv);
+  int code = 1;
   try {
-    return Launch(options);
+    code = Launch(options);
   } catch (const LaunchFailure& f) {
     Say(QMessageBox::Critical, f.Text());
   } catch (const std::exception& e) {
     Say(QMessageBox::Critical, QStringLiteral("Quorvel kann nicht gestartet werden (%1).").arg(QString::fromLocal8Bit(e.what())));
   }
   delete QCoreApplication::instance();
-  return 1;
+  return code;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // What one statement of the user's may make the engine do in one step, set
 // on the connection with sqlite3_limit. The engine checks these where it
 // builds a value or reads a pattern and fails the statement at once with its
@@ -11,9 +13,15 @@
 // no longer take the memory and the seconds it would.
 inline constexpr int kMaxValueBytes = 100'000'000;
 // The longest LIKE or GLOB pattern: matching costs up to the pattern's length
-// times the text's in one step, and patterns that pupils write are short.
-inline constexpr int kMaxLikePatternBytes = 1'000;
-// The most engine instructions one compiled statement may hold: a chain of
-// common table expressions that each use the one before twice grows its
-// program with every link, and the prepare alone could take gigabytes.
-inline constexpr int kMaxStatementOps = 1'000'000;
+// times the text's in one step (about 2 ns per pair here), so a pattern of
+// this length over a value of 10 MB is about the most one step should do;
+// patterns that pupils write are far shorter.
+inline constexpr int kMaxLikePatternBytes = 100;
+
+// The most the engine's heap may take (its page cache with every changed
+// page, TEMP tables, sorts, compiled statements), below the memory budget.
+// A compile cannot be interrupted and takes its time in proportion to the
+// memory it builds (about 4 s per GB for common table expressions that each
+// copy the one before twice), so this bounds a compile to about 2 s, and
+// leaves the rest of the budget to the rows.
+inline constexpr std::size_t kMaxEngineHeapBytes = std::size_t{512} << 20;

@@ -40,11 +40,11 @@ struct OwnStatement {
   }
 };
 
-// The heap limit the engine's memory keeps to. Zero would lift the limit.
+// The heap limit the engine's memory keeps to: the budget, at most
+// kMaxEngineHeapBytes. Zero would lift the limit.
 std::int64_t EngineHeapLimit() {
-  const std::size_t budget = MemoryBudget();
-  constexpr auto kMax = static_cast<std::size_t>(INT64_MAX);
-  return budget == 0 ? 1 : static_cast<std::int64_t>(budget < kMax ? budget : kMax);
+  const std::size_t budget = std::min(MemoryBudget(), kMaxEngineHeapBytes);
+  return budget == 0 ? 1 : static_cast<std::int64_t>(budget);
 }
 
 }  // namespace
@@ -97,8 +97,9 @@ void TSQLite3Connection::Connect() {
   SQLiteLibraryUse library(FLibraryName);  // throws EInOutError, nothing counted
   const SQLiteApi& api = library.Api();
   sqlite3* opened = nullptr;
-  // The connection is used by one thread at a time: the engine's per-call
-  // mutex on it would only cost time on every value read.
+  // One thread at a time uses the connection (the window's, or a run's
+  // worker while the window waits): the engine's per-call mutex on it would
+  // only cost time on every value read.
   const int rc = api.open_v2(FDatabaseName.c_str(), &opened,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   // The engine hands back a handle even when it fails (unless it ran out of
@@ -113,8 +114,7 @@ void TSQLite3Connection::Connect() {
   if (api.db_config(handle.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1)
     throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
   for (const auto& [id, value] : {std::pair{SQLITE_LIMIT_LENGTH, kMaxValueBytes},
-                                  std::pair{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePatternBytes},
-                                  std::pair{SQLITE_LIMIT_VDBE_OP, kMaxStatementOps}})
+                                  std::pair{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePatternBytes}})
     api.limit(handle.get(), id, value);
   api.hard_heap_limit64(EngineHeapLimit());
   FLibrary.emplace(std::move(library));
@@ -176,12 +176,13 @@ bool TSQLite3Connection::InTransaction() const {
 
 void TSQLite3Connection::Disconnect() noexcept {
   if (FHandle == nullptr) return;
-  // Copies: ending a transaction may not change the lists, but a caller's
-  // object must not be able to invalidate the walk either.
-  for (TSQLTransaction* t : std::vector<TSQLTransaction*>(FTransactions)) t->EndTransaction();
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries)) {
-    q->Close();
-    q->UnPrepare();
+  // By index, with the size read afresh: ending a transaction may not change
+  // the lists, but a caller's object must not be able to invalidate the walk
+  // either. No copy: the end of the program allocates nothing.
+  for (std::size_t i = 0; i < FTransactions.size(); ++i) FTransactions[i]->EndTransaction();
+  for (std::size_t i = 0; i < FQueries.size(); ++i) {
+    FQueries[i]->Close();
+    FQueries[i]->UnPrepare();
   }
   // Every statement is finalized now, so sqlite3_close really closes.
   FHandle.reset();
@@ -243,6 +244,6 @@ void TSQLite3Connection::Attach(TSQLQuery* query) { AddOnce(FQueries, query); }
 void TSQLite3Connection::Detach(TSQLQuery* query) noexcept { Remove(FQueries, query); }
 
 void TSQLite3Connection::CloseQueries(const TSQLTransaction* transaction) noexcept {
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries))
-    if (q->Transaction() == transaction) q->Close();
+  for (std::size_t i = 0; i < FQueries.size(); ++i)
+    if (FQueries[i]->Transaction() == transaction) FQueries[i]->Close();
 }

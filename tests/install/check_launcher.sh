@@ -104,6 +104,14 @@ XDG_DATA_HOME=$scratch/data2 QUORVEL_DB=$scratch/missing.sdb start 1
 [ ! -e "$scratch/data2/quorvel/welt.sdb" ] || fail "a welt.sdb appeared without a database to copy"
 said critical "Die Datenbank $scratch/missing.sdb wurde nicht gefunden."
 
+# A broken installation: said, and --neu leaves the copy alone.
+cp "$work/welt.sdb" "$scratch/before-missing.sdb"
+before=$(ls -A "$work")
+QUORVEL_PROGRAM=$scratch/no-program start 1 --neu
+said critical "Das Programm $scratch/no-program wurde nicht gefunden."
+cmp -s "$scratch/before-missing.sdb" "$work/welt.sdb" && [ "$(ls -A "$work")" = "$before" ] ||
+  fail "a missing program changed the copy's folder"
+
 # No (or a relative) XDG_DATA_HOME: the default folder under HOME.
 for value in "" relative/path; do
   XDG_DATA_HOME=$value start 0
@@ -166,7 +174,7 @@ mkdir -p "$full"
 if mount -t tmpfs -o size=64k tmpfs "$full" 2>/dev/null; then
   XDG_DATA_HOME=$full start 1
   said critical "Auf dem Datenträger ist nicht genug Platz für die Kopie der Datenbank: sie braucht $((($(wc -c <"$sample") + 1023) / 1024)) KB, frei sind in $full/quorvel nur 64 KB."
-  [ -z "$(ls -A "$full/quorvel")" ] || fail "a full disk kept files: $(ls "$full/quorvel")"
+  [ "$(ls -A "$full/quorvel")" = quorvel.lock ] || fail "a full disk kept files: $(ls "$full/quorvel")"
   printf 'a pupil copy' >"$full/quorvel/welt.sdb"
   printf 'a pupil copy' >"$scratch/small.sdb"
   XDG_DATA_HOME=$full start 1 --neu
