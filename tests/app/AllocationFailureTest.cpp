@@ -47,6 +47,7 @@ private slots:
   void endOfDataAllocatesNothing_data();
   void endOfDataAllocatesNothing();
   void highlighterSurvivesAFailedAllocation();
+  void viewOutOfMemoryAtHandOverIsTheMemoryMessage();
 
 private:
   void Run(const QString& text);
@@ -126,6 +127,35 @@ void AllocationFailureTest::highlighterSurvivesAFailedAllocation() {
   const long coloured = styleAtStart();
   QVERIFY2(coloured != plain, qPrintable(QStringLiteral("%1 then %2").arg(plain).arg(coloured)));
   QVERIFY(FDialogs->dialogs.empty());
+}
+
+// A view that finds no memory when the finished result is handed to it (the
+// grid allocates per row): the rows go, and the Error dialog tells the rows
+// read, with the text written into the room the window took at its start.
+void AllocationFailureTest::viewOutOfMemoryAtHandOverIsTheMemoryMessage() {
+  struct FailingView : TDataLink {
+    void ActiveChanged() override {
+      if (source->DataSet() != nullptr && source->DataSet()->Active()) throw std::bad_alloc();
+    }
+    TDataSource* source = nullptr;
+  } view;
+  view.source = FForm->Datasource1.get();
+  FForm->Datasource1->AddLink(&view);
+  Run(QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 12345) SELECT x FROM r"));
+  FForm->Datasource1->RemoveLink(&view);
+
+  QCOMPARE(FDialogs->dialogs.size(), std::size_t(1));
+  QCOMPARE(FDialogs->dialogs[0].kind, DialogRequest::Error);
+  QCOMPARE(FDialogs->dialogs[0].text,
+           QStringLiteral("SQL-Abfrage ist fehlerhaft:\nDas Ergebnis ist zu groß für den Arbeitsspeicher: nach "
+                          "12345 Datensätzen abgebrochen."));
+  QVERIFY(!FForm->SQLQuery1->Active());
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QString());
+
+  FDialogs->dialogs.clear();
+  Run(QStringLiteral("SELECT * FROM land"));
+  QVERIFY(FDialogs->dialogs.empty());
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QStringLiteral("1 Datensätze gefunden"));
 }
 
 int main(int argc, char** argv) {
