@@ -34,6 +34,14 @@ void* Allocate(std::size_t size) {
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -101,7 +109,9 @@ void AllocationFailureTest::endOfDataAllocatesNothing() {
   QVERIFY(!FForm->SQLQuery1->Active());
   QVERIFY(!FForm->SQLTransaction1->Active());
   QVERIFY(!FForm->DBConnection->Connected());
-  FForm.reset();  // and the window's end after it goes through as well
+  // The window's own end after it needs only what Qt's and the editor's
+  // destruction take, which the reserve the window let go of covers.
+  FForm.reset();
 }
 
 // The colouring runs while the editor paints; when its buffers cannot grow,
