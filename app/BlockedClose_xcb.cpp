@@ -30,8 +30,12 @@ public:
   Filter(QWidget& window, std::function<void()> onRequest) : FWindow(window), FOnRequest(std::move(onRequest)) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return;
-    FProtocols = Atom(x11->connection(), "WM_PROTOCOLS");
-    FDelete = Atom(x11->connection(), "WM_DELETE_WINDOW");
+    // Asked of the server once: every run watches, and a fast run should not
+    // wait for two round trips.
+    static const xcb_atom_t protocols = Atom(x11->connection(), "WM_PROTOCOLS");
+    static const xcb_atom_t deleteWindow = Atom(x11->connection(), "WM_DELETE_WINDOW");
+    FProtocols = protocols;
+    FDelete = deleteWindow;
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
