@@ -122,7 +122,12 @@ void RunProgress::Run(const std::function<void()>& work) {
   show.setTimerType(Qt::PreciseTimer);  // a coarse one may fire 5 % early
   QObject::connect(&show, &QTimer::timeout, &loop, [this] { ShowDialog(); });
   QTimer rows;
-  QObject::connect(&rows, &QTimer::timeout, &loop, [this] {
+  QObject::connect(&rows, &QTimer::timeout, &loop, [this, &done, &loop] {
+    // The worker's quit may have found no memory to be posted with.
+    if (done.load()) {
+      loop.quit();
+      return;
+    }
     if (FRowsLabel != nullptr) FRowsLabel->setText(RowsText(FRowsRead.load(std::memory_order_relaxed)));
   });
   if (!FCancelled) show.start(FShowAfterMs);
@@ -142,8 +147,12 @@ void RunProgress::Run(const std::function<void()>& work) {
     }
     ended.notify_one();
     // Queued: it reaches the loop on its own thread, also if the loop has not
-    // started yet; the loop outlives the worker.
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // started yet; the loop outlives the worker. Posting allocates: when that
+    // fails, the rows timer ends the loop at its next tick.
+    try {
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    } catch (...) {
+    }
   });
   {
     // Most runs end within moments: waiting for them here, a few

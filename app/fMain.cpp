@@ -411,9 +411,11 @@ int TForm1::CountRecords() {
 void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
   if (RunBusy()) return;  // a run never starts inside another
   SQLQuery1->Close();
-  SQLQuery1->SetSQL(edSQL->Text().toStdString());
   Unbound unbound(*Datasource1, *SQLQuery1);
   try {
+    // Inside: the text of a long statement is copied twice here, and a copy
+    // that finds no memory is reported like the run's own failures.
+    SQLQuery1->SetSQL(edSQL->Text().toStdString());
     int count = 0;
     {
       // Connected here, so that the handle the dialog's cancel reaches is
