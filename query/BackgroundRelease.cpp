@@ -36,6 +36,13 @@ public:
     }
     FWake.notify_all();
     if (FThread.joinable()) FThread.join();
+    // What is still queued stays mapped and goes with the process; only the
+    // records' lists, which live on the heap, are given back.
+    for (Batch* b = FHead; b != nullptr;) {
+      Batch* next = b->Next;
+      b->~Batch();
+      b = next;
+    }
   }
 
   void Prepare() noexcept {
