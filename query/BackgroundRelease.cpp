@@ -36,12 +36,12 @@ public:
     }
     FWake.notify_all();
     if (FThread.joinable()) FThread.join();
-    // What is still queued stays mapped and goes with the process; only the
-    // records' lists, which live on the heap, are given back.
-    for (Batch* b = FHead; b != nullptr;) {
-      Batch* next = b->Next;
-      b->~Batch();
-      b = next;
+    // The pages still queued go with the process; the lists of them, which
+    // live on the heap, are given back.
+    while (FHead != nullptr) {
+      Batch* batch = FHead;
+      FHead = batch->Next;
+      batch->~Batch();
     }
   }
 

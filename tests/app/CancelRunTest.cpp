@@ -236,12 +236,11 @@ void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall() {
   // Another window on the same file holds the write lock; the engine waits
   // for it in one call for up to 1.5 s.
   sqlite3* other = nullptr;
-  const SQLiteApi& api = FForm->DBConnection->Api();
   if (how == u"lock") {
     using BusyTimeout = int (*)(sqlite3*, int);
     QCOMPARE(EngineFunction<BusyTimeout>("sqlite3_busy_timeout")(handle, 1500), SQLITE_OK);
-    QCOMPARE(api.open(FFolder->File(QStringLiteral("welt.sdb")).toUtf8().constData(), &other), SQLITE_OK);
-    QCOMPARE(api.exec(other, "BEGIN IMMEDIATE; DELETE FROM land", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_open(FFolder->File(QStringLiteral("welt.sdb")).toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM land", nullptr, nullptr, nullptr), SQLITE_OK);
   }
   FForm->SetRunDialogDelayMs(50);
 
@@ -263,8 +262,8 @@ void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall() {
   poll.stop();
   gLetGo = true;
   if (other != nullptr) {
-    api.exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    api.close(other);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
   }
 
   QVERIFY(shown);
