@@ -53,7 +53,8 @@ void StoreAlone() {
     v[4].Bytes = note;
     v[4].IsNull = r % 4 == 0;
     v[5].Int = r & 1;
-    // the payload rule: 8 bytes for each number (the flag too), the bytes of each text
+    // the payload rule: 8 bytes for each number (the flag too, the date as the
+    // day count it is held as), the bytes of each text
     payload += 8 * 4 + name.size() + (v[4].IsNull ? 0 : note.size());
     store.AppendRow(v);
   }
