@@ -243,7 +243,7 @@ QString SynEditAccessible::attributes(int offset, int* startOffset, int* endOffs
   // as the size drawn.
   const TSynFont& font = e->Font();
   const int points =
-      font.Size() > 0 ? font.Size() : std::max(1, MulDiv(e->DrawnFont().pixelSize(), 72, font.PixelsPerInch()));
+      font.Size() > 0 ? font.Size() : std::max(1, FontMath::MulDiv(e->DrawnFont().pixelSize(), 72, font.PixelsPerInch()));
   // QScintilla hands Qt's weights on as negative numbers.
   const bool bold = std::abs(e->SendScintilla(Sci::SCI_STYLEGETWEIGHT, style)) >= QFont::DemiBold;
   const bool italic = e->SendScintilla(Sci::SCI_STYLEGETITALIC, style) != 0;

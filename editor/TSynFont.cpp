@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-int MulDiv(int a, int b, int c) noexcept {
+int FontMath::MulDiv(int a, int b, int c) noexcept {
   if (c == 0) return -1;
   const std::int64_t product = static_cast<std::int64_t>(a) * b;
   std::int64_t quotient = product / c;
@@ -25,11 +25,11 @@ void TSynFont::SetName(const QString& name) {
   Changed();
 }
 
-int TSynFont::Size() const noexcept { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+int TSynFont::Size() const noexcept { return -FontMath::MulDiv(FHeight, 72, FPixelsPerInch); }
 
 void TSynFont::SetSize(int size) {
   if (size == Size()) return;
-  SetHeight(-MulDiv(size, FPixelsPerInch, 72));
+  SetHeight(-FontMath::MulDiv(size, FPixelsPerInch, 72));
 }
 
 void TSynFont::SetHeight(int height) {

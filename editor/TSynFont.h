@@ -5,8 +5,11 @@
 #include <functional>
 
 // a * b / c computed without overflow and rounded half away from zero;
-// -1 when c is 0 or the result does not fit an int.
+// -1 when c is 0 or the result does not fit an int. In a namespace of its
+// own: the Windows API has a global MulDiv of the same signature.
+namespace FontMath {
 int MulDiv(int a, int b, int c) noexcept;
+}
 
 // The editor's font as the window describes it: a name and a height in
 // device pixels (negative: character height without internal leading,

@@ -3,7 +3,7 @@
 #include "Exception.h"
 #include "MemoryBudget.h"
 
-#include <sys/mman.h>
+#include "platform/PageMapping.h"
 
 #include <algorithm>
 #include <climits>
@@ -81,7 +81,7 @@ RowStore::RowStore(const std::vector<TFieldType>& kinds, std::size_t budget)
 RowStore::~RowStore() {
   for (const Region& r : FRegions) {
     if (r.size >= kMapFrom)
-      munmap(r.at, r.size);
+      platform::UnmapPages(r.at, r.size);
     else
       std::free(r.at);
   }
@@ -91,8 +91,8 @@ void* RowStore::Allocate(std::size_t size) {
   FRegions.reserve(FRegions.size() + 1);  // before the allocation: nothing can leak after it
   void* at;
   if (size >= kMapFrom) {
-    at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
+    at = platform::MapPages(size);
+    if (at == nullptr) throw std::bad_alloc();
   } else {
     at = std::malloc(size);
     if (at == nullptr) throw std::bad_alloc();

@@ -40,7 +40,8 @@ void MemoryLimitTest::endlessStatement() {
   p.setWorkingDirectory(cwd.path());
   QStringList args{limitMiB, sql};
   if (!bound.isEmpty()) args << bound;
-  p.start(QStringLiteral(QUORVEL_MEMORY_PROBE), args);
+  // Text mode: a Windows child ends its lines with CR LF.
+  p.start(QStringLiteral(QUORVEL_MEMORY_PROBE), args, QIODevice::ReadWrite | QIODevice::Text);
   QVERIFY(p.waitForFinished(240000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   QCOMPARE(p.exitStatus(), QProcess::NormalExit);

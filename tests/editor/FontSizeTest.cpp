@@ -20,7 +20,7 @@ TEST(MulDiv, RoundsHalfAwayFromZero) {
       {INT_MAX, 2, 1, -1},                  // the result does not fit
   };
   for (const MulDivCase& c : cases)
-    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << " * " << c.b << " / " << c.c;
+    EXPECT_EQ(FontMath::MulDiv(c.a, c.b, c.c), c.result) << c.a << " * " << c.b << " / " << c.c;
 }
 
 struct SizeCase {

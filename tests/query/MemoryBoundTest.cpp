@@ -3,9 +3,9 @@
 #include "RowStore.h"
 #include "StatementDataSet.h"
 
-#include <gtest/gtest.h>
+#include "platform/SharedLibrary.h"
 
-#include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <new>
 #include <regex>
@@ -95,17 +95,17 @@ using MemoryBoundQuery = QueryFixture;
 // The engine's own "out of memory", forced by its heap limit, reads as the bound.
 TEST_F(MemoryBoundQuery, EngineOutOfMemoryIsReportedTheSameWay) {
   Connection().SetConnected(true);
-  void* engine = dlopen(kSQLiteDefaultLibraryName, RTLD_NOW | RTLD_NOLOAD);
+  void* engine = platform::LoadedSharedLibrary(kSQLiteDefaultLibraryName);
   ASSERT_NE(engine, nullptr);
   using HeapLimit = long long (*)(long long);
-  const auto limit = reinterpret_cast<HeapLimit>(dlsym(engine, "sqlite3_hard_heap_limit64"));
+  const auto limit = reinterpret_cast<HeapLimit>(platform::SharedLibrarySymbol(engine, "sqlite3_hard_heap_limit64"));
   ASSERT_NE(limit, nullptr);
   const long long before = limit(std::int64_t{8} << 20);
   const std::string message = OpenFailure(
       Query(), "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
                "SELECT length(group_concat(printf('%020d', x))) FROM c");
   limit(before);
-  dlclose(engine);
+  platform::CloseSharedLibrary(engine);
   EXPECT_EQ(RowsIn(message), 0) << message;
   EXPECT_EQ(OpenFailure(Query(), "SELECT 1"), "");
 }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# ./test --windows: cross-builds Quorvel and every test for 64-bit Windows in
+# build-windows/ and runs the tests through ctest under wine, offscreen, in a
+# wine prefix of the build's own. The cross-built libraries come from
+# toolchain.sh (built once per machine). An X server of its own (Xvfb) is
+# started for wine: the suites that measure fonts draw on the windows
+# platform plugin, and wine's window station needs a display either way.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+QUORVEL_ROOT=$root
+. "$root/scripts/setup.sh"
+QUORVEL_WITH_WINDOWS=1 quorvel_setup
+jobs=${QUORVEL_JOBS:-$(nproc)}
+dir=${QUORVEL_WINDOWS_BUILD:-$root/build-windows}
+took() { echo "windows: $1 took $((SECONDS - $2)) s" >&2; }
+
+t=$SECONDS
+prefix=$("$root/scripts/windows/toolchain.sh" | tail -n1)
+[ -f "$prefix/.complete" ] || { echo "windows: the cross-built libraries are missing" >&2; exit 1; }
+took "the cross-built libraries" "$t"
+
+mkdir -p "$dir"
+export QUORVEL_WINEPREFIX="$dir/wine"
+export WINEPREFIX=$QUORVEL_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Started here and ended here, by its process id.
+xvfb_pid=""
+finish() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap finish EXIT
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+[ -s "$displayfile" ] || { echo "windows: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$displayfile")"
+rm -f "$displayfile"
+
+t=$SECONDS
+if [ ! -f "$WINEPREFIX/.quorvel-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || { echo "windows: wineboot failed for $WINEPREFIX" >&2; exit 1; }
+  wineserver -w
+  # Wine has no Courier New, the editor's font: Liberation Mono has its
+  # metrics and stands in for it, as on the Linux build.
+  liberation=$(fc-match -f '%{file}' "Liberation Mono")
+  [ -f "$liberation" ] || { echo "windows: Liberation Mono is missing (package fonts-liberation)" >&2; exit 1; }
+  cp /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Courier New" /d "Liberation Mono" /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.quorvel-ready"
+fi
+took "the wine prefix" "$t"
+# One wineserver for the whole run: otherwise the first program holds it and
+# every later one waits for it.
+wineserver -p
+
+t=$SECONDS
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw.cmake" \
+    -DQUORVEL_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=OFF >/dev/null
+else
+  cmake "$dir" -DQUORVEL_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+fi
+cmake --build "$dir" -j "$jobs"
+took "the cross build" "$t"
+
+t=$SECONDS
+export QT_QPA_PLATFORM=offscreen
+cd "$dir"
+status=0
+ctest --output-on-failure -j "$jobs" || status=$?
+took "the tests under wine" "$t"
+exit $status
