@@ -93,7 +93,7 @@ void TSynEdit::Paste() {
   Caret caret = MainCaret();
   if (caret.virtualSpace > 0) text.prepend(QByteArray(static_cast<int>(caret.virtualSpace), ' '));
   SetCaretAndAnchor({caret.position, 0}, {caret.position, 0});
-  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+  SendScintilla(SCI_ADDTEXT, static_cast<std::uintptr_t>(text.size()), text.constData());
   SendScintilla(SCI_SCROLLCARET);
 }
 
@@ -106,7 +106,7 @@ void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
     EditScope scope(*this, true);
     SetCaretAndAnchor({to, 0}, {from, 0});
     SendScintilla(SCI_SETTARGETRANGE, from, to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_REPLACETARGET, static_cast<std::uintptr_t>(bytes.size()), bytes.constData());
     const long end = from + bytes.size();
     SetCaretAndAnchor({end, 0}, {end, 0});
   }
@@ -184,7 +184,7 @@ void TSynEdit::LineBreak() {
   for (long p = after.position; p < end && !textFollows; ++p) textFollows = !IsBlank(CharAt(p));
   if (textFollows) {
     const std::string blanks(static_cast<std::size_t>(indent), ' ');
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+    SendScintilla(SCI_ADDTEXT, static_cast<std::uintptr_t>(blanks.size()), blanks.c_str());
   } else {
     // Only blanks would follow: they are held, the caret stands after them.
     SetCaretAndAnchor({after.position, indent}, {after.position, indent});
@@ -194,7 +194,7 @@ void TSynEdit::LineBreak() {
 void TSynEdit::InsertLine() {
   if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
   const Caret caret = MainCaret();
-  SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(caret.position), "\n");
+  SendScintilla(SCI_INSERTTEXT, static_cast<std::uintptr_t>(caret.position), "\n");
   // The caret stays where it was, also past the line end.
   SetCaretAndAnchor(caret, caret);
 }
@@ -230,7 +230,7 @@ void TSynEdit::Tab() {
     return;
   }
   const std::string blanks(static_cast<std::size_t>(count), ' ');
-  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+  SendScintilla(SCI_ADDTEXT, static_cast<std::uintptr_t>(blanks.size()), blanks.c_str());
 }
 
 void TSynEdit::ShiftTab() {
@@ -276,7 +276,7 @@ void TSynEdit::IndentLines(bool indent) {
       if (LineEnd(line) > start) {
         SendScintilla(SCI_SETTARGETSTART, start);
         SendScintilla(SCI_SETTARGETEND, start);
-        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+        SendScintilla(SCI_REPLACETARGET, static_cast<std::uintptr_t>(blanks.size()), blanks.c_str());
       }
       continue;
     }

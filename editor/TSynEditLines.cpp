@@ -46,7 +46,7 @@ void TSynEditLines::Add(const QString& line) {
   if (!e.FNoLine) bytes.prepend('\n');
   e.FLoading = true;
   e.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
-  e.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+  e.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<std::uintptr_t>(bytes.size()), bytes.constData());
   e.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
   e.FLoading = false;
   e.FNoLine = false;

@@ -12,7 +12,7 @@ endif()
 set(CMAKE_AUTORCC_OPTIONS --no-zstd)
 
 set(QUORVEL_WINDOWS_DLLS
-  Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll qscintilla2_qt6.dll sqlite3.dll
+  Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libqscintilla2_qt6.dll sqlite3.dll
   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 set(QUORVEL_WINDOWS_PLUGINS platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll)
 foreach(dll ${QUORVEL_WINDOWS_DLLS} Qt6Test.dll)
@@ -22,3 +22,7 @@ foreach(plugin ${QUORVEL_WINDOWS_PLUGINS})
   get_filename_component(folder ${plugin} DIRECTORY)
   file(COPY ${QUORVEL_WINDOWS_PREFIX}/plugins/${plugin} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder})
 endforeach()
+set(QUORVEL_MSI ${CMAKE_BINARY_DIR}/quorvel-${PROJECT_VERSION}.msi)
+# The test lists are read when ctest runs, under wine, so that the build
+# itself needs no wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -25,7 +25,7 @@ emit_dir() { # emit_dir RELATIVE_FOLDER INDENT: its files, then its folders
     local relfile=${rel:+$rel/}$name
     cid=$(id c "$relfile")
     echo "$pad<Component Id=\"$cid\" Guid=\"*\" Win64=\"yes\">"
-    echo "$pad  <File Id=\"$(id f "$relfile")\" Name=\"$(xml "$name")\" Source=\"$(xml "$entry")\" KeyPath=\"yes\"/>"
+    echo "$pad  <File Id=\"$(id f "$relfile")\" Name=\"$(xml "$name")\" Source=\"$(xml "$relfile")\" KeyPath=\"yes\"/>"
     if [ "$relfile" = "$target" ]; then
       echo "$pad  <Shortcut Id=\"StartQuorvel\" Directory=\"ProgramMenuFolder\" Name=\"Quorvel\" Target=\"[#$(id f "$relfile")]\" WorkingDirectory=\"INSTALLDIR\"/>"
       echo "$pad  <Shortcut Id=\"StartQuorvelFresh\" Directory=\"ProgramMenuFolder\" Name=\"Quorvel (frische Beispieldatenbank)\" Target=\"[#$(id f "$relfile")]\" Arguments=\"--neu\" WorkingDirectory=\"INSTALLDIR\"/>"
@@ -73,4 +73,8 @@ EOF
 </Wix>
 EOF
 } >"$wxs"
+# wixl takes the sources relative to the folder it runs in.
+out=$(cd "$(dirname "$out")" && pwd)/${out##*/}
+wxs=$(cd "$(dirname "$wxs")" && pwd)/${wxs##*/}
+cd "$stage"
 wixl -a x64 -o "$out" "$wxs" 2> >(grep -v 'unimplemented' >&2)

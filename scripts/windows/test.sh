@@ -53,9 +53,12 @@ if [ ! -f "$WINEPREFIX/.quorvel-ready" ]; then
   touch "$WINEPREFIX/.quorvel-ready"
 fi
 took "the wine prefix" "$t"
-# One wineserver for the whole run: otherwise the first program holds it and
-# every later one waits for it.
+# One wineserver for the whole run, and wine's own background programs
+# started by a first program whose output goes nowhere: they keep the output
+# of the program that started them open, which would hold the first test
+# (and ctest reading it) until they end.
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "windows: wine does not start programs" >&2; exit 1; }
 
 t=$SECONDS
 if [ ! -f "$dir/CMakeCache.txt" ]; then
@@ -70,6 +73,9 @@ else
 fi
 cmake --build "$dir" -j "$jobs"
 took "the cross build" "$t"
+t=$SECONDS
+cmake --build "$dir" --target msi >/dev/null
+took "the installer ($(du -h "$dir"/quorvel-*.msi | cut -f1))" "$t"
 
 t=$SECONDS
 export QT_QPA_PLATFORM=offscreen
