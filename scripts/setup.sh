@@ -6,10 +6,11 @@ libqscintilla2-qt6-dev libsqlite3-dev libsqlite3-0 sqlite3 libgtest-dev libgmock
 fonts-liberation pandoc desktop-file-utils appstream dpkg-dev lintian file"
 # ./test --windows also cross-builds with mingw-w64 (the posix thread model),
 # runs under wine (on Xvfb for the suites that need real fonts), reads the
-# executable's resources with icoutils and makes the MSI with wixl. tcl makes
+# executable's resources with icoutils and makes the MSI with wixl; wine's own
+# fonts stand in for the Windows interface font. tcl makes
 # SQLite's amalgamation from Debian's source.
 QUORVEL_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-binutils-mingw-w64-x86-64 wine wine64 msitools wixl icoutils tcl xvfb xauth xz-utils"
+binutils-mingw-w64-x86-64 wine wine64 fonts-wine msitools wixl icoutils tcl xvfb xauth xz-utils"
 
 quorvel_missing_packages() {
   local missing="" p

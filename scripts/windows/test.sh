@@ -30,11 +30,19 @@ finish() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap finish EXIT
+# QUORVEL_XVFB_DISPLAY=:N takes that display number; otherwise Xvfb picks a
+# free one.
 displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+if [ -n "${QUORVEL_XVFB_DISPLAY:-}" ]; then
+  Xvfb "$QUORVEL_XVFB_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  echo "${QUORVEL_XVFB_DISPLAY#:}" >"$displayfile"
+  sleep 1
+else
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+fi
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-[ -s "$displayfile" ] || { echo "windows: Xvfb did not start" >&2; exit 1; }
+kill -0 "$xvfb_pid" 2>/dev/null && [ -s "$displayfile" ] || { echo "windows: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$displayfile")"
 rm -f "$displayfile"
 
@@ -57,7 +65,7 @@ took "the wine prefix" "$t"
 # started by a first program whose output goes nowhere: they keep the output
 # of the program that started them open, which would hold the first test
 # (and ctest reading it) until they end.
-wineserver -p
+wineserver -p 2>/dev/null || true  # one may run already for this prefix
 wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "windows: wine does not start programs" >&2; exit 1; }
 
 t=$SECONDS
@@ -79,6 +87,9 @@ took "the installer ($(du -h "$dir"/quorvel-*.msi | cut -f1))" "$t"
 
 t=$SECONDS
 export QT_QPA_PLATFORM=offscreen
+# Qt Test writes to the debugger instead of the output when the program has
+# a console window, which wine gives it.
+export QT_FORCE_STDERR_LOGGING=1
 cd "$dir"
 status=0
 ctest --output-on-failure -j "$jobs" || status=$?

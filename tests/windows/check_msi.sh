@@ -9,14 +9,23 @@ set -eu
 msi=$1 driver=$2 scratch=$3
 : "${QUORVEL_WINEPREFIX:?}"
 export WINEPREFIX=$QUORVEL_WINEPREFIX WINEDEBUG=-all
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  wine msiexec /x "$msi" /qn >/dev/null 2>&1 || true
+  exit 1
+}
 rm -rf "$scratch" && mkdir -p "$scratch"
 unix() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 dir=$(unix 'C:\Program Files\Quorvel')
-menu=$(unix 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')
-# An earlier, broken run must not hide anything.
-wine msiexec /x "$msi" /qn >/dev/null 2>&1 || true
-[ ! -e "$dir" ] || fail "$dir is there before the install"
+# The installer is per machine (ALLUSERS=1), so Windows puts the entries in
+# the common Start menu; wine puts them in the installing account's own.
+menus="$(unix 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')
+$(unix "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\Microsoft\Windows\Start Menu\Programs")"
+entry_file() { # the entry's .lnk in either Start menu, or nothing
+  printf '%s\n' "$menus" | while IFS= read -r m; do [ -f "$m/$1.lnk" ] && echo "$m/$1.lnk"; done | head -n1
+}
+# What an earlier run of another build left must not count for this one.
+rm -rf "$dir"
 
 # What the installer holds, from its own File table.
 msiinfo export "$msi" File | tail -n +4 | cut -f3 | sed 's/.*|//' | sort >"$scratch/listed"
@@ -31,7 +40,7 @@ for want in quorvel.exe sqlite3.dll Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libqsc
   [ -f "$dir/$want" ] || fail "$want is not installed"
 done
 for entry in "Quorvel" "Quorvel (frische Beispieldatenbank)"; do
-  [ -f "$menu/$entry.lnk" ] || fail "no Start menu entry \"$entry\""
+  [ -n "$(entry_file "$entry")" ] || fail "no Start menu entry \"$entry\""
 done
 
 # The entries' target, from the installer's Shortcut and File tables.
@@ -63,7 +72,7 @@ echo "$out" | grep -qx 'RAN 195 Datensätze gefunden' || fail "the query in the 
 wine msiexec /x "$msi" /qn >"$scratch/uninstall.log" 2>&1 || fail "the silent uninstall failed"
 [ ! -e "$dir" ] || { find "$dir" >&2; fail "files are left in $dir"; }
 for entry in "Quorvel" "Quorvel (frische Beispieldatenbank)"; do
-  [ ! -e "$menu/$entry.lnk" ] || fail "the Start menu entry \"$entry\" is left"
+  [ -z "$(entry_file "$entry")" ] || fail "the Start menu entry \"$entry\" is left"
 done
 [ -f "$pupil/welt.sdb" ] || fail "the uninstall removed the pupil's copy"
 rm -rf "$pupil"

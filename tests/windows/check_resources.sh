@@ -13,15 +13,16 @@ patch=${rest%%.*}; tweak=${rest#*.}
 hex() { printf '%08x' $(( ($1 << 16) | $2 )); }
 
 # The version block: VS_FIXEDFILEINFO follows its signature feef04bd.
-wrestool -x --type=16 --name=1 "$exe" >"$scratch/version.bin" || fail "no version block"
+wrestool -x --raw --type=16 --name=1 "$exe" >"$scratch/version.bin" || fail "no version block"
 od -An -v -tx4 -w4 "$scratch/version.bin" | tr -d ' ' >"$scratch/words"
 fixed=$(awk 'found && n < 12 { printf "%s ", $0; n++ } $0 == "feef04bd" { found = 1 }' "$scratch/words")
 # struct version, file version MS LS, product version MS LS, flags mask, flags, OS, type, subtype, date
 expected="00010000 $(hex "$major" "$minor") $(hex "$patch" "$tweak") $(hex "$major" "$minor") 00000000 0000003f 00000000 00040004 00000001 00000000 00000000 00000000 "
 [ "$fixed" = "$expected" ] || fail "fixed version info: got '$fixed', want '$expected'"
 
-# Keys and values in their order; empty values have no text of their own.
-x86_64-w64-mingw32-strings -a -el -n 1 "$scratch/version.bin" >"$scratch/strings"
+# Keys and values in their order (the words between them are too short to
+# count as text); empty values have no text of their own.
+x86_64-w64-mingw32-strings -a -el -n 3 "$scratch/version.bin" >"$scratch/strings"
 cat >"$scratch/expected" <<END
 VS_VERSION_INFO
 StringFileInfo
@@ -58,7 +59,7 @@ printf '16x16x32\n32x32x32\n48x48x32\n128x128x32\n' | diff -u - "$scratch/icons"
 
 # The manifest, resource 1 of type 24, and nothing else of that type.
 [ "$(wrestool -l --type=24 "$exe" | wc -l)" -eq 1 ] || fail "not exactly one manifest"
-wrestool -x --type=24 --name=1 "$exe" >"$scratch/manifest.xml" || fail "no manifest"
+wrestool -x --raw --type=24 --name=1 "$exe" >"$scratch/manifest.xml" || fail "no manifest"
 for want in \
   'name="CompanyName.ProductName.YourApp"' \
   '<description>Your application description here.</description>' \
