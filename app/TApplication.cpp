@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "ScreenPlacement.h"
 #include "fMain.h"
 
 #include <QFileInfo>
@@ -14,7 +15,10 @@ bool RequireDerivedFormResource = false;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
-  setApplicationVersion(QStringLiteral("1.2.0.1"));
+  setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+  // The desktop entry's name, so that docks and Wayland match the window to
+  // the entry (its app id, and on X11 the window's class).
+  setDesktopFileName(QStringLiteral("de.quorvel.quorvel"));
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);
@@ -77,8 +81,9 @@ void TApplication::Halt(int code) noexcept {
 }
 
 int RunProgram(int argc, char** argv, const std::function<void()>& running) {
-  // Layout values are device pixels at every screen density.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Qt's high-DPI scaling stays on and follows the desktop (Xft.dpi,
+  // QT_SCALE_FACTOR, the screen's scale): the layout's values are
+  // device-independent pixels, so fonts and rects grow together.
   TApplication app(argc, argv);  // steps 1 and 3
   RequireDerivedFormResource = true;  // step 2
   try {
@@ -88,6 +93,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& running) {
     // Like an unhandled failure at the top of the program: no window, exit 217.
     return 217;
   }
+  KeepOnScreen(*app.MainForm());
   app.MainForm()->show();  // step 5
   if (running) QMetaObject::invokeMethod(&app, running, Qt::QueuedConnection);
   app.exec();

@@ -93,7 +93,8 @@ Figures Measure(long rows) {
 
   // The floor beside the run: the engine stepping the same statement, no value read.
   {
-    const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+    const SQLiteLibraryUse library;
+    const SQLiteApi& api = library.Api();
     sqlite3* db = nullptr;
     api.open(":memory:", &db);
     f.stepMs = 1e300;
@@ -107,7 +108,6 @@ Figures Measure(long rows) {
       f.stepMs = std::min(f.stepMs, Ms(t));
     }
     api.close(db);
-    SQLiteLibrary::Release();
   }
 
   // The same run without and with the grid bound, best of three each (the

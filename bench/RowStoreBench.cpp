@@ -118,7 +118,8 @@ private:
 };
 
 void ThroughTheEngine() {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   sqlite3* db = nullptr;
   api.open(":memory:", &db);
   api.exec(db,
@@ -151,7 +152,6 @@ void ThroughTheEngine() {
     std::printf("  walk           %8.3f s  [checksum %.0f]\n", walk, sum);
   }
   api.close(db);
-  SQLiteLibrary::Release();
 }
 
 }  // namespace

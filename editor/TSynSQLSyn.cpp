@@ -132,5 +132,5 @@ void TSynSQLSyn::styleText(int start, int end) {
     ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, static_cast<long>(state));
   }
   startStyling(static_cast<int>(base));
-  ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<std::uintptr_t>(FStyles.size()), FStyles.data());
+  ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(FStyles.size()), FStyles.data());
 }

@@ -1,5 +1,6 @@
 #include "MemoryBudget.h"
 
+#include "BackgroundRelease.h"
 #include "platform/MemoryLimits.h"
 
 #include <algorithm>
@@ -21,6 +22,9 @@ std::size_t MemoryBudget() {
   const std::size_t physical = platform::PhysicalMemory();
   std::size_t budget = physical > 0 ? physical / 2 : SIZE_MAX;
   if (const std::size_t cap = platform::ProcessMemoryLimit(); cap != 0) {
+    // The address space of a result dropped a moment ago counts until it is
+    // really given back.
+    AwaitBackgroundRelease();
     const std::size_t used = platform::ProcessMemoryInUse() + kReserve;
     budget = std::min(budget, cap > used ? cap - used : 0);
   }
@@ -32,6 +36,15 @@ void SetMemoryBudgetOverride(std::size_t bytes) { gOverride.store(bytes); }
 std::string ResultTooLargeMessage(long long rows) {
   return "Das Ergebnis ist zu gro\xC3\x9F f\xC3\xBCr den Arbeitsspeicher: nach " + std::to_string(rows) +
          " Datens\xC3\xA4tzen abgebrochen.";
+}
+
+std::string EngineOutOfMemoryMessage() {
+  return "Der Arbeitsspeicher reicht f\xC3\xBCr diese Anweisung nicht aus: sie wurde abgebrochen.";
+}
+
+std::string UndoneChangesLine() {
+  return "Alle \xC3\x84nderungen seit dem Start des Programms (oder seit dem letzten ROLLBACK) wurden "
+         "r\xC3\xBC" "ckg\xC3\xA4ngig gemacht.";
 }
 
 void ReturnFreeMemory() noexcept { platform::ReturnFreeHeapMemory(); }

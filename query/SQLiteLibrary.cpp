@@ -25,12 +25,14 @@ bool Resolve(void* handle, const char* symbol, F& slot) {
 }
 
 bool ResolveAll(void* h, SQLiteApi& a) {
-  return Resolve(h, "sqlite3_open", a.open) && Resolve(h, "sqlite3_open_v2", a.open_v2) &&
+  return Resolve(h, "sqlite3_open_v2", a.open_v2) &&
          Resolve(h, "sqlite3_close", a.close) &&
-         Resolve(h, "sqlite3_exec", a.exec) && Resolve(h, "sqlite3_free", a.free) &&
-         Resolve(h, "sqlite3_errmsg", a.errmsg) && Resolve(h, "sqlite3_prepare", a.prepare) &&
+         Resolve(h, "sqlite3_next_stmt", a.next_stmt) &&
+         Resolve(h, "sqlite3_errmsg", a.errmsg) && Resolve(h, "sqlite3_open", a.open) &&
+         Resolve(h, "sqlite3_exec", a.exec) && Resolve(h, "sqlite3_free", a.free) && Resolve(h, "sqlite3_prepare", a.prepare) &&
+         Resolve(h, "sqlite3_prepare_v2", a.prepare_v2) &&
          Resolve(h, "sqlite3_step", a.step) && Resolve(h, "sqlite3_reset", a.reset) &&
-         Resolve(h, "sqlite3_finalize", a.finalize) && Resolve(h, "sqlite3_changes", a.changes) &&
+         Resolve(h, "sqlite3_finalize", a.finalize) &&
          Resolve(h, "sqlite3_column_count", a.column_count) &&
          Resolve(h, "sqlite3_column_name", a.column_name) &&
          Resolve(h, "sqlite3_column_decltype", a.column_decltype) &&
@@ -52,7 +54,9 @@ bool ResolveAll(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_bind_parameter_count", a.bind_parameter_count) &&
          Resolve(h, "sqlite3_db_config", a.db_config) && Resolve(h, "sqlite3_set_authorizer", a.set_authorizer) &&
          Resolve(h, "sqlite3_progress_handler", a.progress_handler) &&
-         Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit);
+         Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit) &&
+         Resolve(h, "sqlite3_limit", a.limit) && Resolve(h, "sqlite3_hard_heap_limit64", a.hard_heap_limit64) &&
+         Resolve(h, "sqlite3_memory_used", a.memory_used);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TDataSet.h"
 
 #include "AsciiCase.h"
+#include "BackgroundRelease.h"
 #include "Exception.h"
 #include "MemoryBudget.h"
 #include "RowStore.h"
@@ -136,6 +137,7 @@ void TDataSet::ReleaseRows() noexcept {
   // (the grid, the dialog) needs the memory.
   if (FRows && FRows->AllocatedBytes() >= kReturnFreeMemoryFrom) FLargeDropped = true;
   FRows.reset();
+  AwaitBackgroundRelease();  // now, not on the releasing thread's time
   try {
     std::vector<TFieldType> kinds;
     for (const auto& f : FFields) kinds.push_back(f->DataType());

@@ -1,6 +1,10 @@
 #include "PageMapping.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 namespace platform {
 
@@ -10,5 +14,11 @@ void* MapPages(std::size_t size) {
 }
 
 void UnmapPages(void* at, std::size_t size) noexcept { munmap(at, size); }
+
+bool IsPageMapped(const void* at) noexcept {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(at) & ~(page - 1));
+  return msync(start, page, MS_ASYNC) == 0 || errno != ENOMEM;
+}
 
 }  // namespace platform

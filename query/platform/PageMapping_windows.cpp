@@ -8,4 +8,9 @@ void* MapPages(std::size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERV
 
 void UnmapPages(void* at, std::size_t) noexcept { VirtualFree(at, 0, MEM_RELEASE); }
 
+bool IsPageMapped(const void* at) noexcept {
+  MEMORY_BASIC_INFORMATION info{};
+  return VirtualQuery(at, &info, sizeof info) != 0 && info.State == MEM_COMMIT;
+}
+
 }  // namespace platform

@@ -40,7 +40,8 @@ struct Content {
 };
 
 Content Read(const QString& path) {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   sqlite3* db = nullptr;
   Content c;
   if (api.open(path.toStdString().c_str(), &db) == SQLITE_OK) {
@@ -62,7 +63,6 @@ Content Read(const QString& path) {
     }
   }
   api.close(db);
-  SQLiteLibrary::Release();
   return c;
 }
 

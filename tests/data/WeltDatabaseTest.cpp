@@ -194,7 +194,8 @@ class Sample : public ::testing::Environment {
 public:
   void SetUp() override {
     try {
-      FApi = &SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+      FLibrary.emplace();
+      FApi = &FLibrary->Api();
     } catch (const Exception& e) {
       FLoadError = e.Message();
       return;
@@ -207,8 +208,8 @@ public:
   void TearDown() override {
     FDb.reset();
     FDir.reset();
-    if (FApi != nullptr) SQLiteLibrary::Release();
     FApi = nullptr;
+    FLibrary.reset();
   }
 
   Database& Db() const { return *FDb; }
@@ -221,6 +222,7 @@ public:
   }
 
 private:
+  std::optional<SQLiteLibraryUse> FLibrary;
   const SQLiteApi* FApi = nullptr;
   std::unique_ptr<TempDir> FDir;
   std::unique_ptr<Database> FDb;
@@ -566,13 +568,13 @@ TEST_F(WeltDatabase, BuiltSampleHoldsWhatTheSourceSays) {
 }
 
 TEST(WeltSource, BuildsTheSameBytesEachTime) {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   TempDir dir;
   const std::string first = dir.File("a.sdb");
   const std::string second = dir.File("b.sdb");
   EXPECT_EQ(BuildFromSource(api, first), "");
   EXPECT_EQ(BuildFromSource(api, second), "");
-  SQLiteLibrary::Release();
   const std::string bytes = ReadFile(first);
   EXPECT_FALSE(bytes.empty());
   EXPECT_TRUE(bytes == ReadFile(second)) << "two builds from welt.sql differ";

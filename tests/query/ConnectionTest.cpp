@@ -1,3 +1,4 @@
+#include "MemoryBudget.h"
 #include "QueryFixture.h"
 #include "RunObserver.h"
 
@@ -373,7 +374,8 @@ TEST_F(TransactionLife, EngineRollbackOfItsOwnIsFollowedByANewBegin) {
   EXPECT_EQ(OpenFailure(Query(),
                         "INSERT INTO land WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 100000)"
                         " SELECT 'n' || x, x FROM r"),
-            "interrupted");
+            "interrupted\r\n" + UndoneChangesLine())
+      << "the user is told that the deletion is undone";
   Connection().SetRunObserver(nullptr);
   EXPECT_GT(observer.Calls, 0);
   EXPECT_FALSE(InEngineTransaction(Connection().Handle())) << "the engine ended the transaction";
@@ -399,3 +401,50 @@ TEST_F(TransactionLife, ObserverFailureEndsTheStatement) {
   EXPECT_FALSE(Query().Active());
   EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "");
 }
+
+namespace {
+
+struct LossCase {
+  const char* Name;
+  std::string Failing;  // run after the deletion of two rows of land
+  bool Interrupt;       // the run observer interrupts it at once
+  std::string Message;  // the engine's part of the failure's message
+  bool Undone;          // the engine ended the transaction: the deletion is gone
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.Name; }
+
+class ChangesAfterAFailure : public QueryFixture, public testing::WithParamInterface<LossCase> {};
+
+// The user is told exactly when a failure took their changes with it.
+TEST_P(ChangesAfterAFailure, AreKeptOrReportedUndone) {
+  const LossCase& c = GetParam();
+  ASSERT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE einwohner > 100000"),
+            "SQLQuery1 : Cannot open a non-select statement");
+  InterruptAtOnce observer(Connection());
+  if (c.Interrupt) Connection().SetRunObserver(&observer);
+  const std::string message = OpenFailure(Query(), c.Failing);
+  Connection().SetRunObserver(nullptr);
+  EXPECT_EQ(message, c.Undone ? c.Message + "\r\n" + UndoneChangesLine() : c.Message);
+  EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "");
+  Query().Last();
+  EXPECT_EQ(Query().RecordCount(), c.Undone ? 3 : 1);
+}
+
+const std::string kLongUpdate =
+    "UPDATE land SET einwohner = (WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 1000000)"
+    " SELECT count(*) FROM r)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ChangesAfterAFailure,
+    testing::Values(LossCase{"InterruptedUpdate", kLongUpdate, true, "interrupted", true},
+                    LossCase{"InterruptedSelect",
+                             "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r",
+                             true, "interrupted", false},
+                    LossCase{"FailingSelectStep", "SELECT abs(-9223372036854775807 - 1)", false, "integer overflow",
+                             false},
+                    LossCase{"CompileError", "SELECT * FROM fluss", false, "no such table: fluss", false},
+                    LossCase{"ConstraintOfAWrite", "INSERT INTO land VALUES ('Andorra', 1), ('Andorra', 2)", false,
+                             "UNIQUE constraint failed: land.name", false}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+}  // namespace

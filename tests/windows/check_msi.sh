@@ -51,15 +51,28 @@ target=$(msiinfo export "$msi" File | tail -n +4 | awk -F '\t' -v id="$target_id
 awk -F '\t' '$1 == "Quorvel (frische Beispieldatenbank)" { print $3 }' "$scratch/shortcuts" | grep -qx -- '--neu' \
   || fail "the second entry does not pass --neu"
 
-# Started as the entry starts it, it must come up and stay up.
-pupil=$(unix "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")/Quorvel
-mkdir -p "$pupil"
-cp "$dir/welt.sdb" "$pupil/welt.sdb"
-(cd "$pupil" && WINEQT_QPA_PLATFORM=offscreen exec wine "$dir/$target") >"$scratch/start.log" 2>&1 &
+# Started as the entry starts it, the launcher makes the account's copy in
+# its local data folder and starts the program there, which stays up.
+pupil=$(unix "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")/quorvel
+rm -rf "$pupil"
+[ "$target" = quorvel-start.exe ] || fail "the Start menu entry starts $target, not the launcher"
+WINEQT_QPA_PLATFORM=offscreen wine "$dir/$target" >"$scratch/start.log" 2>&1 &
 started=$!
-sleep 8
+for _ in $(seq 30); do [ -f "$pupil/quorvel.lock" ] && break; sleep 1; done
+sleep 3
 kill -0 "$started" 2>/dev/null || { cat "$scratch/start.log" >&2; fail "the installed $target ended at once"; }
-kill "$started"
+cmp -s "$dir/welt.sdb" "$pupil/welt.sdb" || fail "no copy of the sample in $pupil"
+[ -f "$pupil/quorvel.lock" ] || fail "the launcher holds no lock in $pupil"
+# A second start finds the copy in use, says so and ends; the first runs on.
+: >"$scratch/dialogs"
+QUORVEL_DIALOG_LOG=$(winepath -w "$scratch/dialogs" 2>/dev/null | tr -d '\r') WINEQT_QPA_PLATFORM=offscreen \
+  timeout 60 wine "$dir/$target" >"$scratch/second.log" 2>&1 && second=0 || second=$?
+[ "$second" -eq 1 ] || fail "a second launcher on the same copy ended with $second"
+grep -q 'Quorvel läuft bereits mit dieser Datenbank.' "$scratch/dialogs" || fail "the second launcher said: $(cat "$scratch/dialogs")"
+kill -0 "$started" 2>/dev/null || fail "the first program ended when a second one was started"
+# Only this test's own programs run in its wine prefix: the program ends,
+# then its launcher.
+wine taskkill /f /im quorvel.exe >/dev/null 2>&1 || true
 wait "$started" 2>/dev/null || true
 
 # A query through the installed DLLs and plugins: the test's driver of the
