@@ -10,7 +10,7 @@ fonts-liberation pandoc desktop-file-utils appstream dpkg-dev lintian file"
 # fonts stand in for the Windows interface font. tcl makes
 # SQLite's amalgamation from Debian's source.
 QUORVEL_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-binutils-mingw-w64-x86-64 wine wine64 fonts-wine msitools wixl icoutils tcl xvfb xauth xz-utils"
+binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-dejavu-core msitools wixl icoutils tcl xvfb xauth xz-utils"
 
 quorvel_missing_packages() {
   local missing="" p

@@ -90,6 +90,15 @@ export QT_QPA_PLATFORM=offscreen
 # Qt Test writes to the debugger instead of the output when the program has
 # a console window, which wine gives it.
 export QT_FORCE_STDERR_LOGGING=1
+# Qt's offscreen plugin on Windows reads its fonts from one folder: the
+# fonts the Linux build draws with, DejaVu Sans and Liberation Mono.
+mkdir -p "$dir/fonts"
+for family in "DejaVu Sans" "Liberation Mono"; do
+  fc-list -f '%{file}\n' "$family" | while IFS= read -r f; do cp -u "$f" "$dir/fonts/"; done
+done
+[ -n "$(ls "$dir/fonts")" ] || { echo "windows: no DejaVu Sans or Liberation Mono (fonts-dejavu-core, fonts-liberation)" >&2; exit 1; }
+QT_QPA_FONTDIR=$(winepath -w "$dir/fonts" 2>/dev/null | tr -d '\r')
+export QT_QPA_FONTDIR
 cd "$dir"
 status=0
 ctest --output-on-failure -j "$jobs" || status=$?
