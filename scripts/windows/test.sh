@@ -55,11 +55,15 @@ if [ ! -f "$WINEPREFIX/.quorvel-ready" ]; then
   # metrics and stands in for it, as on the Linux build.
   liberation=$(fc-match -f '%{file}' "Liberation Mono")
   [ -f "$liberation" ] || { echo "windows: Liberation Mono is missing (package fonts-liberation)" >&2; exit 1; }
-  cp /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Courier New" /d "Liberation Mono" /f >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.quorvel-ready"
 fi
+# The fonts in the prefix's own folder, where the system's font list finds
+# them: Liberation Mono and wine's Tahoma, the face of "MS Shell Dlg", the
+# interface font (Windows has Segoe UI for it).
+cp -u /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf /usr/share/wine/fonts/tahoma*.ttf \
+  "$WINEPREFIX/drive_c/windows/Fonts/" || { echo "windows: fonts-liberation or fonts-wine is missing" >&2; exit 1; }
 took "the wine prefix" "$t"
 # One wineserver for the whole run, and wine's own background programs
 # started by a first program whose output goes nowhere: they keep the output
