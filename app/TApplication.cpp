@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ScreenPlacement.h"
+#include "OrderlyEnd.h"
 #include "fMain.h"
 
 #include <QFileInfo>
@@ -11,6 +12,19 @@
 #include <cstdlib>
 
 TApplication* Application = nullptr;
+
+namespace {
+
+void OnEndRequest() {
+  if (Application != nullptr) Application->EndRequested();
+}
+
+void OnDisplayLost() {
+  if (Application == nullptr) return;
+  if (auto* form = qobject_cast<TForm1*>(Application->MainForm())) form->EndNow();
+}
+
+}  // namespace
 bool RequireDerivedFormResource = false;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -24,9 +38,15 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setWindowIcon(icon);
   // The window is the only one: closing it ends the program.
   setQuitOnLastWindowClosed(true);
+  // The data end before anything of the window is taken down, so that no
+  // failure there can keep the transaction from rolling back.
+  connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+    if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->EndData();
+  });
 }
 
 TApplication::~TApplication() {
+  OrderlyEnd::Uninstall();
   delete FMainForm;
   FMainForm = nullptr;
   Application = nullptr;
@@ -68,6 +88,11 @@ void TApplication::ShowException(const QString& message) noexcept {
   if (!ok) Halt(0);
 }
 
+void TApplication::EndRequested() noexcept {
+  if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->RequestEnd();
+  QCoreApplication::exit(0);
+}
+
 void TApplication::Halt(int code) noexcept {
   // The data objects roll back in their destructors; nothing may be reported now.
   FReporting = true;
@@ -85,6 +110,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& running) {
   // QT_SCALE_FACTOR, the screen's scale): the layout's values are
   // device-independent pixels, so fonts and rects grow together.
   TApplication app(argc, argv);  // steps 1 and 3
+  OrderlyEnd::Install(OnEndRequest, OnDisplayLost);
   RequireDerivedFormResource = true;  // step 2
   try {
     app.SetMainForm(CreateForm1());  // step 4

@@ -90,6 +90,9 @@ int main() {
   for (int bytes : {10'000'000, 100'000'000, 200'000'000})
     cases.push_back({"a value of " + std::to_string(bytes / 1'000'000) + " MB",
                      "SELECT length(" + Repeat(bytes, "a") + ")", true});
+  // The engine stops storing at the limit but still counts the precision
+  // out one character at a time: no limit shortens this step.
+  cases.push_back({"printf('%.*c') of 2,000,000,000", "SELECT length(" + Repeat(2'000'000'000, "a") + ")", false});
   cases.push_back({"upper() of 100 MB", "SELECT length(upper(" + Repeat(100'000'000, "a") + "))", true});
   cases.push_back({"sort of 1,000,000 rows in memory",
                    "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 1000000)"

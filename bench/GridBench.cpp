@@ -96,7 +96,7 @@ Figures Measure(long rows) {
     const SQLiteLibraryUse library;
     const SQLiteApi& api = library.Api();
     sqlite3* db = nullptr;
-    api.open(":memory:", &db);
+    sqlite3_open(":memory:", &db);
     f.stepMs = 1e300;
     for (int i = 0; i < 3; ++i) {
       sqlite3_stmt* stmt = nullptr;

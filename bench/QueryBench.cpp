@@ -113,21 +113,21 @@ void Check(int rc, sqlite3* db, const SQLiteApi& api) {
 double MakeTable(const SQLiteApi& api, long rows) {
   std::remove("welt.sdb");
   sqlite3* db = nullptr;
-  Check(api.open("welt.sdb", &db), db, api);
+  Check(sqlite3_open("welt.sdb", &db), db, api);
   const std::string fill =
       "CREATE TABLE t(id INTEGER, name VARCHAR(40), price REAL, born DATE, note TEXT, flag BOOLEAN, code VARCHAR(3));"
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") "
       "INSERT INTO t SELECT x, 'Name ' || x, x * 0.25, date('1950-01-01', '+' || (x % 20000) || ' days'), "
       "CASE WHEN x % 4 = 0 THEN NULL ELSE substr('Lorem ipsum dolor sit amet, consectetur adipiscing elit', 1, 20 + x % 37) END, "
       "x & 1, 'DE' FROM c;";
-  Check(api.exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
+  Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
   double payload = 0;
   const auto sum = [](void* p, int, char** v, char**) {
     *static_cast<double*>(p) = std::atof(v[0]);
     return 0;
   };
   // Four numbers of 8 bytes (id, price, the date held as a day count, flag) and the texts' bytes.
-  Check(api.exec(db,
+  Check(sqlite3_exec(db,
                  "SELECT 32.0 * count(*) + total(length(CAST(name AS BLOB))) + total(length(CAST(note AS BLOB))) "
                  "+ total(length(CAST(code AS BLOB))) FROM t",
                  sum, &payload, nullptr),
@@ -275,17 +275,17 @@ Figures CopyFloor(const SQLiteApi& api) {
             row[c].type = api.column_type(s, c);
             switch (row[c].type) {
               case SQLITE_INTEGER:
-                row[c].i = api.column_int64(s, c);
+                row[c].i = sqlite3_column_int64(s, c);
                 break;
               case SQLITE_FLOAT:
-                row[c].d = api.column_double(s, c);
+                row[c].d = sqlite3_column_double(s, c);
                 break;
               case SQLITE_NULL:
                 row[c].p = nullptr;
                 break;
               default: {
-                const void* p = api.column_blob(s, c);
-                const auto n = static_cast<std::size_t>(api.column_bytes(s, c));
+                const void* p = sqlite3_column_blob(s, c);
+                const auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
                 row[c].p = static_cast<char*>(std::malloc(n + 1));
                 if (n > 0) std::memcpy(row[c].p, p, n);
                 row[c].p[n] = 0;

@@ -121,8 +121,8 @@ void ThroughTheEngine() {
   const SQLiteLibraryUse library;
   const SQLiteApi& api = library.Api();
   sqlite3* db = nullptr;
-  api.open(":memory:", &db);
-  api.exec(db,
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db,
            "CREATE TABLE t(id INTEGER, price REAL, name VARCHAR(30), d DATE, note TEXT, flag BOOLEAN);"
            "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 999999) "
            "INSERT INTO t SELECT x, x * 0.25, substr('abcdefghijklmnopqrstuvwxyz', 1, 5 + x % 16), "

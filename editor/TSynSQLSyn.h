@@ -58,6 +58,7 @@ public:
   void styleText(int start, int end) override;
 
 private:
+  void StyleLines(int start, int end);
   SqlDialect FSQLDialect = sqlSybase;
   bool FEnabled = true;
   QFont FFont;

@@ -29,6 +29,7 @@
 // memory by the connection itself. The connection is fresh for every input, so nothing carries over.
 #include "Exception.h"
 #include "GridRules.h"
+#include "MemoryBudget.h"
 #include "QuotedIdentifier.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
@@ -122,7 +123,8 @@ const Template& Sample() {
                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))});
     sqlite3_finalize(stmt);
     if (s.Columns.empty()) std::abort();
-    sqlite3_hard_heap_limit64(256LL << 20);
+    // The connection sets the engine's heap limit from the budget at every run.
+    SetMemoryBudgetOverride(std::size_t{256} << 20);
     return s;
   }();
   return t;

@@ -20,6 +20,7 @@ constexpr std::size_t kPrefix = sizeof(std::uint32_t);
 // keep it after freeing, since it raises its own mapping threshold as large
 // blocks come and go.
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
+static_assert(kMapFrom >= kReleaseRecordSize, "a released block carries its hand-over record");
 // A value of kLongLength bytes or more keeps that as its length and its real
 // length in a 4-byte prefix in front of its bytes.
 constexpr std::uint16_t kLongLength = 0xFFFF;
@@ -109,6 +110,7 @@ void* RowStore::Allocate(std::size_t size) {
   ReserveOneMore(FRegions);  // before the allocation: nothing can leak after it
   void* at;
   if (size >= kMapFrom) {
+    PrepareBackgroundRelease();  // now, so that dropping the store allocates nothing
     at = Map(size);
     // The address space of a store dropped a moment ago may still be on its
     // way back to the system.

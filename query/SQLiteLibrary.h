@@ -14,11 +14,6 @@ struct SQLiteApi {
   int (*close)(sqlite3*) = nullptr;
   sqlite3_stmt* (*next_stmt)(sqlite3*, sqlite3_stmt*) = nullptr;
   const char* (*errmsg)(sqlite3*) = nullptr;
-  // Not called by the program itself: the tests and benchmarks that prepare
-  // their databases through the program's own load of the library use them.
-  int (*open)(const char*, sqlite3**) = nullptr;
-  int (*exec)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**) = nullptr;
-  void (*free)(void*) = nullptr;
   // The user's statement compiles with the legacy interface; the program's
   // own statements with the current one, which reports the real error of a step.
   int (*prepare)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) = nullptr;
@@ -30,14 +25,6 @@ struct SQLiteApi {
   const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
   const char* (*column_decltype)(sqlite3_stmt*, int) = nullptr;
   int (*column_type)(sqlite3_stmt*, int) = nullptr;
-  const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
-  const void* (*column_text16)(sqlite3_stmt*, int) = nullptr;
-  int (*column_bytes)(sqlite3_stmt*, int) = nullptr;
-  int (*column_bytes16)(sqlite3_stmt*, int) = nullptr;
-  int (*column_int)(sqlite3_stmt*, int) = nullptr;
-  std::int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
-  double (*column_double)(sqlite3_stmt*, int) = nullptr;
-  const void* (*column_blob)(sqlite3_stmt*, int) = nullptr;
   sqlite3_value* (*column_value)(sqlite3_stmt*, int) = nullptr;
   int (*value_type)(sqlite3_value*) = nullptr;
   const unsigned char* (*value_text)(sqlite3_value*) = nullptr;
@@ -59,7 +46,6 @@ struct SQLiteApi {
   // The bounds of what one statement may do.
   int (*limit)(sqlite3*, int, int) = nullptr;
   std::int64_t (*hard_heap_limit64)(std::int64_t) = nullptr;
-  std::int64_t (*memory_used)() = nullptr;
 };
 
 // The engine library's file name on this platform.

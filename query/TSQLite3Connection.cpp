@@ -47,6 +47,25 @@ std::int64_t EngineHeapLimit() {
   return budget == 0 ? 1 : static_cast<std::int64_t>(budget);
 }
 
+// Runs every statement of `sql` on `handle`, each compiled and stepped on its
+// own; `fail` throws the failure of the statement that failed.
+template <typename Fail>
+void RunEach(const SQLiteApi& api, sqlite3* handle, const std::string& sql,
+             const TSQLite3Connection::RowCallback& onRow, Fail fail) {
+  const char* rest = sql.c_str();
+  while (*rest != '\0') {
+    OwnStatement own{api};
+    const char* tail = nullptr;
+    if (api.prepare_v2(handle, rest, -1, &own.Statement, &tail) != SQLITE_OK) fail();
+    rest = tail != nullptr ? tail : "";
+    if (own.Statement == nullptr) continue;  // blanks or a comment
+    int rc;
+    while ((rc = api.step(own.Statement)) == SQLITE_ROW)
+      if (onRow) onRow(OwnStatementRow(api, own.Statement));
+    if (rc != SQLITE_DONE) fail();
+  }
+}
+
 }  // namespace
 
 void SQLiteHandleCloser::operator()(sqlite3* handle) const noexcept {
@@ -97,8 +116,9 @@ void TSQLite3Connection::Connect() {
   SQLiteLibraryUse library(FLibraryName);  // throws EInOutError, nothing counted
   const SQLiteApi& api = library.Api();
   sqlite3* opened = nullptr;
-  // The connection is used by one thread at a time: the engine's per-call
-  // mutex on it would only cost time on every value read.
+  // One thread at a time uses the connection (the window's, or a run's
+  // worker while the window waits): the engine's per-call mutex on it would
+  // only cost time on every value read.
   const int rc = api.open_v2(FDatabaseName.c_str(), &opened,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   // The engine hands back a handle even when it fails (unless it ran out of
@@ -116,20 +136,17 @@ void TSQLite3Connection::Connect() {
                                   std::pair{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePatternBytes}})
     api.limit(handle.get(), id, value);
   api.hard_heap_limit64(EngineHeapLimit());
+  // Set before the first BEGIN, which fixes the pager's settings for the
+  // transaction: changed pages stay in memory instead of being spilled into
+  // the file, and TEMP tables, statement journals and sorts use no file.
+  // Before the authorizer too, which refuses both to the user.
+  RunEach(api, handle.get(), "PRAGMA cache_spill=OFF; PRAGMA temp_store=MEMORY;", nullptr,
+          [&] { throw EDatabaseError::Named(FName, api.errmsg(handle.get())); });
+  if (api.set_authorizer(handle.get(), Authorize, this) != SQLITE_OK)
+    throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
+  api.progress_handler(handle.get(), kProgressSteps, OnProgress, this);
   FLibrary.emplace(std::move(library));
   FHandle = std::move(handle);
-  try {
-    // Set before the first BEGIN, which fixes the pager's settings for the
-    // transaction: changed pages stay in memory instead of being spilled into
-    // the file, and TEMP tables, statement journals and sorts use no file.
-    Execute("PRAGMA cache_spill=OFF; PRAGMA temp_store=MEMORY;");
-  } catch (...) {
-    FHandle.reset();
-    FLibrary.reset();
-    throw;
-  }
-  api.set_authorizer(FHandle.get(), Authorize, this);
-  api.progress_handler(FHandle.get(), kProgressSteps, OnProgress, this);
 }
 
 int TSQLite3Connection::Authorize(void* connection, int action, const char* arg1, const char* arg2,
@@ -175,12 +192,13 @@ bool TSQLite3Connection::InTransaction() const {
 
 void TSQLite3Connection::Disconnect() noexcept {
   if (FHandle == nullptr) return;
-  // Copies: ending a transaction may not change the lists, but a caller's
-  // object must not be able to invalidate the walk either.
-  for (TSQLTransaction* t : std::vector<TSQLTransaction*>(FTransactions)) t->EndTransaction();
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries)) {
-    q->Close();
-    q->UnPrepare();
+  // By index, with the size read afresh: ending a transaction may not change
+  // the lists, but a caller's object must not be able to invalidate the walk
+  // either. No copy: the end of the program allocates nothing.
+  for (std::size_t i = 0; i < FTransactions.size(); ++i) FTransactions[i]->EndTransaction();
+  for (std::size_t i = 0; i < FQueries.size(); ++i) {
+    FQueries[i]->Close();
+    FQueries[i]->UnPrepare();
   }
   // Every statement is finalized now, so sqlite3_close really closes.
   FHandle.reset();
@@ -195,23 +213,10 @@ void TSQLite3Connection::SetTransaction(TSQLTransaction* transaction) {
 
 void TSQLite3Connection::Execute(const std::string& sql, const RowCallback& onRow) {
   if (FHandle == nullptr) throw EDatabaseError::Named(FName, "Database not connected");
-  const SQLiteApi& api = Api();
-  const auto fail = [&] {
+  RunEach(Api(), FHandle.get(), sql, onRow, [this] {
     RethrowObserverFailure();
-    throw EDatabaseError::Named(FName, api.errmsg(FHandle.get()));
-  };
-  const char* rest = sql.c_str();
-  while (*rest != '\0') {
-    OwnStatement own{api};
-    const char* tail = nullptr;
-    if (api.prepare_v2(FHandle.get(), rest, -1, &own.Statement, &tail) != SQLITE_OK) fail();
-    rest = tail != nullptr ? tail : "";
-    if (own.Statement == nullptr) continue;  // blanks or a comment
-    int rc;
-    while ((rc = api.step(own.Statement)) == SQLITE_ROW)
-      if (onRow) onRow(OwnStatementRow(api, own.Statement));
-    if (rc != SQLITE_DONE) fail();
-  }
+    throw EDatabaseError::Named(FName, Api().errmsg(FHandle.get()));
+  });
 }
 
 void TSQLite3Connection::ExecuteCommit() {
@@ -242,6 +247,6 @@ void TSQLite3Connection::Attach(TSQLQuery* query) { AddOnce(FQueries, query); }
 void TSQLite3Connection::Detach(TSQLQuery* query) noexcept { Remove(FQueries, query); }
 
 void TSQLite3Connection::CloseQueries(const TSQLTransaction* transaction) noexcept {
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries))
-    if (q->Transaction() == transaction) q->Close();
+  for (std::size_t i = 0; i < FQueries.size(); ++i)
+    if (FQueries[i]->Transaction() == transaction) FQueries[i]->Close();
 }

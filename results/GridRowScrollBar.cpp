@@ -1,5 +1,7 @@
 #include "GridRowScrollBar.h"
 
+#include "MoveGuard.h"
+
 #include "ResultTableModel.h"
 #include "TDBGrid.h"
 #include "TDataSet.h"
@@ -10,8 +12,8 @@ GridRowScrollBar::GridRowScrollBar(TDBGrid& grid) : QScrollBar(Qt::Vertical, &gr
   setObjectName(QStringLiteral("RowScrollBar"));
   setTracking(false);  // the move happens when the thumb is released
   setFocusPolicy(Qt::NoFocus);
-  connect(this, &QScrollBar::actionTriggered, this, &GridRowScrollBar::Action);
-  connect(this, &QScrollBar::valueChanged, this, &GridRowScrollBar::ValueChanged);
+  connect(this, &QScrollBar::actionTriggered, this, [this](int a) { GuardedMove([&] { Action(a); }); });
+  connect(this, &QScrollBar::valueChanged, this, [this](int v) { GuardedMove([&] { ValueChanged(v); }); });
 }
 
 int GridRowScrollBar::ThumbPosition() const {

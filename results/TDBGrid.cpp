@@ -4,6 +4,7 @@
 #include "GridHeaders.h"
 #include "GridRowScrollBar.h"
 #include "GridRules.h"
+#include "MoveGuard.h"
 #include "ResultTableModel.h"
 #include "TDataSet.h"
 #include "TDataSource.h"
@@ -201,12 +202,14 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   QTableView::currentChanged(current, previous);
   if (FSyncing || !current.isValid()) return;
   // A click or a cursor key of the view's own: the data set follows.
-  MoveToRow(current.row());
+  GuardedMove([&] { MoveToRow(current.row()); });
 }
 
 // Events.
 
-void TDBGrid::keyPressEvent(QKeyEvent* event) { event->setAccepted(FKeyboard.KeyPress(*event)); }
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+  GuardedMove([&] { event->setAccepted(FKeyboard.KeyPress(*event)); });
+}
 
 void TDBGrid::keyboardSearch(const QString&) {}
 
@@ -217,7 +220,7 @@ void TDBGrid::TurnWheel(QWheelEvent& event) {
     return;
   }
   const int notches = FWheel.Turn(delta.y());
-  if (notches != 0) MoveBy(-notches);  // away from the user is up
+  if (notches != 0) GuardedMove([&] { MoveBy(-notches); });  // away from the user is up
   event.accept();
 }
 
@@ -225,7 +228,7 @@ void TDBGrid::wheelEvent(QWheelEvent* event) { TurnWheel(*event); }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
-  FillWindow();
+  GuardedMove([&] { FillWindow(); });
   FRowBar->Sync();
 }
 

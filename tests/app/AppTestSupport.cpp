@@ -28,10 +28,10 @@ void WorkingFolder::Prepare(const std::string& sql) const {
   sqlite3* db = nullptr;
   const std::string path = File(QStringLiteral("welt.sdb")).toStdString();
   char* error = nullptr;
-  const bool ok = api.open(path.c_str(), &db) == SQLITE_OK &&
-                  api.exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+  const bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
   const std::string message = error ? error : (db ? api.errmsg(db) : "open failed");
-  api.free(error);
+  sqlite3_free(error);
   api.close(db);
   if (!ok) throw std::runtime_error(message);
 }

@@ -84,7 +84,7 @@ struct QueryResult {
 class Database {
 public:
   Database(const SQLiteApi& api, const std::string& path) : FApi(api) {
-    if (FApi.open(path.c_str(), &FDb) != SQLITE_OK) FOpenError = FDb ? FApi.errmsg(FDb) : "out of memory";
+    if (sqlite3_open(path.c_str(), &FDb) != SQLITE_OK) FOpenError = FDb ? FApi.errmsg(FDb) : "out of memory";
   }
   ~Database() {
     if (FDb != nullptr) FApi.close(FDb);
@@ -98,9 +98,9 @@ public:
   std::string Exec(const std::string& sql) {
     if (!FOpenError.empty()) return FOpenError;
     char* message = nullptr;
-    if (FApi.exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
     std::string text = message != nullptr ? message : FApi.errmsg(FDb);
-    FApi.free(message);
+    sqlite3_free(message);
     return text.empty() ? "unknown error" : text;
   }
 
@@ -135,9 +135,9 @@ public:
         if (FApi.column_type(stmt.handle, i) == SQLITE_NULL) {
           row.emplace_back();
         } else {
-          const auto* text = FApi.column_text(stmt.handle, i);
+          const auto* text = sqlite3_column_text(stmt.handle, i);
           row.emplace_back(std::string(reinterpret_cast<const char*>(text),
-                                       static_cast<std::size_t>(FApi.column_bytes(stmt.handle, i))));
+                                       static_cast<std::size_t>(sqlite3_column_bytes(stmt.handle, i))));
         }
       }
       result.rows.push_back(std::move(row));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -34,7 +35,10 @@ TEST(BackgroundRelease, EveryBlockHandedOverIsReleasedOnceOnAnotherThreadBeforeT
       {"one large store", {5000}},
       {"stores in a row, an empty one among them", {3, 0, 700, 1, 2500}},
   };
-  static char cells[10000];  // the addresses stand for blocks; nothing is freed
+  // The addresses stand for blocks, each room for the hand-over's record;
+  // nothing is freed.
+  alignas(std::max_align_t) static char cells[10000][kReleaseRecordSize];
+  PrepareBackgroundRelease();
   for (const auto& c : cases) {
     {
       const std::lock_guard lock(gSeenMutex);
@@ -44,15 +48,15 @@ TEST(BackgroundRelease, EveryBlockHandedOverIsReleasedOnceOnAnotherThreadBeforeT
     std::size_t next = 0;
     for (int n : c.batchSizes) {
       std::vector<ReleasedBlock> blocks;
-      for (int i = 0; i < n; ++i) blocks.push_back({&cells[next++], 1});
+      for (int i = 0; i < n; ++i) blocks.push_back({cells[next++], kReleaseRecordSize});
       ReleaseInBackground(std::move(blocks), Record);
     }
     AwaitBackgroundRelease();
     const std::lock_guard lock(gSeenMutex);
     EXPECT_EQ(gTimesReleased.size(), next) << c.name;
     for (std::size_t i = 0; i < next; ++i) {
-      EXPECT_EQ(gTimesReleased[&cells[i]], 1) << c.name << ", block " << i;
-      EXPECT_NE(gReleasedOn[&cells[i]], std::this_thread::get_id()) << c.name << ", block " << i;
+      EXPECT_EQ(gTimesReleased[cells[i]], 1) << c.name << ", block " << i;
+      EXPECT_NE(gReleasedOn[cells[i]], std::this_thread::get_id()) << c.name << ", block " << i;
     }
   }
 }

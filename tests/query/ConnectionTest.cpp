@@ -410,6 +410,7 @@ struct LossCase {
   bool Interrupt;       // the run observer interrupts it at once
   std::string Message;  // the engine's part of the failure's message
   bool Undone;          // the engine ended the transaction: the deletion is gone
+  std::size_t Bound = 0;  // a lowered memory budget for the failing statement
 };
 void PrintTo(const LossCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -422,7 +423,9 @@ TEST_P(ChangesAfterAFailure, AreKeptOrReportedUndone) {
             "SQLQuery1 : Cannot open a non-select statement");
   InterruptAtOnce observer(Connection());
   if (c.Interrupt) Connection().SetRunObserver(&observer);
+  SetMemoryBudgetOverride(c.Bound);
   const std::string message = OpenFailure(Query(), c.Failing);
+  SetMemoryBudgetOverride(0);
   Connection().SetRunObserver(nullptr);
   EXPECT_EQ(message, c.Undone ? c.Message + "\r\n" + UndoneChangesLine() : c.Message);
   EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "");
@@ -443,8 +446,37 @@ INSTANTIATE_TEST_SUITE_P(
                     LossCase{"FailingSelectStep", "SELECT abs(-9223372036854775807 - 1)", false, "integer overflow",
                              false},
                     LossCase{"CompileError", "SELECT * FROM fluss", false, "no such table: fluss", false},
+                    LossCase{"TempTableBeyondTheEnginesMemory",
+                             "CREATE TEMP TABLE gross AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r"
+                             " WHERE x < 100000) SELECT randomblob(1000) FROM r",
+                             false, EngineOutOfMemoryMessage(), false, std::size_t{16} << 20},
+                    LossCase{"WriteBeyondTheEnginesMemory",
+                             "INSERT INTO land WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r"
+                             " WHERE x < 100000) SELECT printf('%0500d', x), x FROM r",
+                             false, EngineOutOfMemoryMessage(), false, std::size_t{16} << 20},
                     LossCase{"ConstraintOfAWrite", "INSERT INTO land VALUES ('Andorra', 1), ('Andorra', 2)", false,
                              "UNIQUE constraint failed: land.name", false}),
     [](const auto& p) { return std::string(p.param.Name); });
+
+}  // namespace
+
+namespace {
+
+using HandleLife = QueryFixture;
+
+// The engine refuses to close a handle with a statement left on it
+// (SQLITE_BUSY); the disconnect still closes it, and gives up its locks.
+TEST_F(HandleLife, DisconnectClosesAHandleWithAStatementLeftOnIt) {
+  Connection().SetConnected(true);
+  sqlite3_stmt* left = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Connection().Handle(), "SELECT * FROM land", -1, &left, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(left), SQLITE_ROW);  // holds the file's shared lock
+  ProbeConnection other(Path);
+  EXPECT_THROW(other.Exec("BEGIN EXCLUSIVE"), std::runtime_error);
+
+  Connection().SetConnected(false);
+  EXPECT_EQ(SQLiteLibrary::UseCount(), 0);
+  EXPECT_NO_THROW(other.Exec("BEGIN EXCLUSIVE; ROLLBACK")) << "the handle kept its lock";
+}
 
 }  // namespace

@@ -17,7 +17,7 @@
 class StatementDataSet : public TDataSet {
 public:
   StatementDataSet() {
-    if (FApi.open(":memory:", &FDb) != SQLITE_OK) {
+    if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) {
       FApi.close(FDb);
       throw EDatabaseError("cannot open an in-memory database");
     }
@@ -30,9 +30,9 @@ public:
   // Runs setup statements (CREATE, INSERT, ...); throws with the engine's message.
   void Exec(const std::string& sql) {
     char* error = nullptr;
-    if (FApi.exec(FDb, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string message = error != nullptr ? error : "exec failed";
-      FApi.free(error);
+      sqlite3_free(error);
       throw EDatabaseError(message);
     }
   }
