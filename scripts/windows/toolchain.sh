@@ -161,5 +161,7 @@ step sqlite build_sqlite
 step gtest build_gtest
 step runtime copy_runtime
 touch "$prefix/.complete"
-say "all done in $((SECONDS - t_all)) s; the sources in $work can be removed"
+# Sources and build trees (some 1.5 GB) are of no further use.
+rm -rf "$work"
+say "all done in $((SECONDS - t_all)) s"
 echo "$prefix"
