@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
