@@ -116,7 +116,9 @@ int Launch(const Options& options) {
   // QUORVEL_WORKDIR, QUORVEL_SAMPLE and QUORVEL_PROGRAM let ./run and the
   // tests use the same steps on the build tree.
   QString folder = qEnvironmentVariable("QUORVEL_WORKDIR");
-  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  // The local data folder: on Windows %LOCALAPPDATA%, which roaming
+  // profiles do not carry; elsewhere the same as the data folder.
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
   if (folder.isEmpty())
     throw LaunchFailure(QStringLiteral("Es gibt keinen Ordner für die eigene Kopie der Datenbank (HOME ist nicht gesetzt)."));
   folder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));

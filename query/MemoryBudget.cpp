@@ -1,16 +1,11 @@
 #include "MemoryBudget.h"
 
 #include "BackgroundRelease.h"
-
-#include <sys/resource.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#include <unistd.h>
+#include "platform/MemoryLimits.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <cstdint>
 
 namespace {
 
@@ -20,30 +15,17 @@ std::atomic<std::size_t> gOverride{0};
 // sorter, the window repainting and the Error dialog all still allocate.
 constexpr std::size_t kReserve = std::size_t{64} << 20;
 
-std::size_t AddressSpaceInUse() {
-  std::size_t pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 }  // namespace
 
 std::size_t MemoryBudget() {
   if (const std::size_t o = gOverride.load(); o != 0) return o;
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  std::size_t budget = pages > 0 && pageSize > 0
-                           ? static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize)
-                           : SIZE_MAX;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+  const std::size_t physical = platform::PhysicalMemory();
+  std::size_t budget = physical > 0 ? physical / 2 : SIZE_MAX;
+  if (const std::size_t cap = platform::ProcessMemoryLimit(); cap != 0) {
     // The address space of a result dropped a moment ago counts until it is
     // really given back.
     AwaitBackgroundRelease();
-    const std::size_t used = AddressSpaceInUse() + kReserve;
-    const auto cap = static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t used = platform::ProcessMemoryInUse() + kReserve;
     budget = std::min(budget, cap > used ? cap - used : 0);
   }
   return budget;
@@ -65,8 +47,4 @@ std::string UndoneChangesLine() {
          "r\xC3\xBC" "ckg\xC3\xA4ngig gemacht.";
 }
 
-void ReturnFreeMemory() noexcept {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
+void ReturnFreeMemory() noexcept { platform::ReturnFreeHeapMemory(); }

@@ -4,9 +4,10 @@
 #include <string>
 
 // How many bytes one result may hold: the lower of half the machine's
-// physical memory and what the process's address-space limit (RLIMIT_AS)
-// still allows, that is the limit less the address space in use now and a
-// reserve for the program around the result (engine, window, dialog).
+// physical memory and what the process's memory limit (RLIMIT_AS, or a
+// Windows job object's) still allows, that is the limit less what is in use
+// now and a reserve for the program around the result (engine, window,
+// dialog).
 // Read afresh at every call; a result asks once, when it is opened.
 std::size_t MemoryBudget();
 

@@ -44,10 +44,11 @@ std::int64_t DoubleToBCD(double value) {
   if (!(std::fabs(whole) <= static_cast<double>(kMaxWhole)))
     throw EConvertError(ShortestText(value) + " is not a valid BCD value");
   const auto decimals = static_cast<std::int64_t>(RoundedTenThousandths(value - whole));
-  std::int64_t scaled;
-  if (__builtin_add_overflow(static_cast<std::int64_t>(whole) * 10000, decimals, &scaled))
+  const std::int64_t scaledWhole = static_cast<std::int64_t>(whole) * 10000;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max(), kMin = std::numeric_limits<std::int64_t>::min();
+  if (decimals > 0 ? scaledWhole > kMax - decimals : scaledWhole < kMin - decimals)
     throw EConvertError(ShortestText(value) + " is not a valid BCD value");
-  return scaled;
+  return scaledWhole + decimals;
 }
 
 std::string NormalizeDecimalText(std::string_view text) {

@@ -3,7 +3,7 @@
 #include "Exception.h"
 #include "MemoryBudget.h"
 
-#include <sys/mman.h>
+#include "platform/PageMapping.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,12 +32,9 @@ void ReserveOneMore(std::vector<T>& list) {
   if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * list.capacity()));
 }
 
-void* Map(std::size_t size) {
-  void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  return at == MAP_FAILED ? nullptr : at;
-}
+void* Map(std::size_t size) { return platform::MapPages(size); }
 
-void Unmap(void* at, std::size_t size) noexcept { munmap(at, size); }
+void Unmap(void* at, std::size_t size) noexcept { platform::UnmapPages(at, size); }
 
 bool IsText(RowStore::Rep r) { return r == RowStore::Rep::Bytes || r == RowStore::Rep::Utf16; }
 

@@ -2,7 +2,7 @@
 
 #include "Exception.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ Loaded& State() {
 
 template <typename F>
 bool Resolve(void* handle, const char* symbol, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(handle, symbol));
+  slot = reinterpret_cast<F>(platform::SharedLibrarySymbol(handle, symbol));
   return slot != nullptr;
 }
 
@@ -63,12 +63,10 @@ const SQLiteApi& SQLiteLibrary::Acquire(const std::string& libraryName) {
     return s.api;
   }
   // A bare file name only: the system's library search decides where it comes from.
-  void* handle = libraryName.find('/') == std::string::npos
-                     ? dlopen(libraryName.c_str(), RTLD_NOW | RTLD_LOCAL)
-                     : nullptr;
+  void* handle = platform::OpenSharedLibrary(libraryName);
   SQLiteApi api;
   if (handle == nullptr || !ResolveAll(handle, api)) {
-    if (handle != nullptr) dlclose(handle);
+    if (handle != nullptr) platform::CloseSharedLibrary(handle);
     throw EInOutError(LoadFailureMessage(libraryName));
   }
   s.handle = handle;
@@ -82,7 +80,7 @@ void SQLiteLibrary::Release() noexcept {
   Loaded& s = State();
   if (s.uses == 0) return;
   if (--s.uses == 0) {
-    dlclose(s.handle);
+    platform::CloseSharedLibrary(s.handle);
     s = Loaded{};
   }
 }

@@ -4,10 +4,17 @@
 QUORVEL_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev \
 libqscintilla2-qt6-dev libsqlite3-dev libsqlite3-0 sqlite3 libgtest-dev libgmock-dev \
 fonts-liberation xvfb libxcb1-dev pandoc desktop-file-utils appstream dpkg-dev lintian file"
+# ./test --windows also cross-builds with mingw-w64 (the posix thread model),
+# runs under wine (on Xvfb for the suites that need real fonts), reads the
+# executable's resources with icoutils and makes the MSI with wixl; wine's own
+# fonts stand in for the Windows interface font. tcl makes
+# SQLite's amalgamation from Debian's source.
+QUORVEL_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-dejavu-core msitools wixl icoutils tcl xvfb xauth xz-utils"
 
 quorvel_missing_packages() {
   local missing="" p
-  for p in $QUORVEL_PACKAGES; do
+  for p in $QUORVEL_PACKAGES ${QUORVEL_WITH_WINDOWS:+$QUORVEL_WINDOWS_PACKAGES}; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
   done
   echo "$missing"

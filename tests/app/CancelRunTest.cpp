@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 #include "RunProgress.h"
+#include "SQLiteLibrary.h"
+#include "platform/SharedLibrary.h"
 #include "fMain.h"
 
 #include <QAccessible>
@@ -18,7 +20,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <dlfcn.h>
 
 namespace {
 
@@ -42,9 +43,9 @@ void PressThroughBus(QObject* control) {
 // The engine's own entry points, from the library the program loaded.
 template <typename F>
 F EngineFunction(const char* name) {
-  void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-  F f = library != nullptr ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-  if (library != nullptr) dlclose(library);
+  void* library = platform::LoadedSharedLibrary(kSQLiteDefaultLibraryName);
+  F f = library != nullptr ? reinterpret_cast<F>(platform::SharedLibrarySymbol(library, name)) : nullptr;
+  if (library != nullptr) platform::CloseSharedLibrary(library);
   return f;
 }
 

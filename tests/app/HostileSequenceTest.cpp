@@ -168,7 +168,8 @@ void HostileSequenceTest::fileKeepsItsContent() {
   for (const Step& s : steps) args << s.statement;
   QProcess p;
   p.setWorkingDirectory(cwd.path());
-  p.start(QStringLiteral(QUORVEL_RUN_DRIVER), args);
+  // Text mode: a Windows child ends its lines with CR LF.
+  p.start(QStringLiteral(QUORVEL_RUN_DRIVER), args, QIODevice::ReadWrite | QIODevice::Text);
   QVERIFY(p.waitForStarted());
   QString out;
   if (killed) {

@@ -217,6 +217,9 @@ void MainWindowTest::resize() {
 // Docks and Wayland compositors match the window to the menu entry by this
 // name (the Wayland app id).
 void MainWindowTest::namesItsDesktopEntry() {
+#if defined(Q_OS_WIN)
+  QSKIP("Windows has no desktop entries");
+#endif
   const QFileInfo entry(QStringLiteral(QUORVEL_DESKTOP_ENTRY));
   QVERIFY(entry.isFile());
   QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), entry.fileName());

@@ -1,17 +1,31 @@
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The run command under a real address-space limit, in a child process that
-// sets RLIMIT_AS on itself: the endless statement ends in the Error dialog,
-// never in a crash, and the program goes on working.
+// The run command under a real memory limit, in a child process that sets
+// it on itself (RLIMIT_AS, or a Windows job object's): the endless statement
+// ends in the Error dialog, never in a crash, and the program goes on working.
 class MemoryLimitTest : public QObject {
   Q_OBJECT
 private slots:
   void endlessStatement_data();
   void endlessStatement();
 };
+
+namespace {
+
+// The probe where the build put it, or beside this test where the two were
+// copied together to another machine (the Windows checks).
+QString ProbeProgram() {
+  const QString built = QStringLiteral(QUORVEL_MEMORY_PROBE);
+  if (QFileInfo::exists(built)) return built;
+  return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QFileInfo(built).fileName();
+}
+
+}  // namespace
 
 void MemoryLimitTest::endlessStatement_data() {
   QTest::addColumn<QString>("limitMiB");
@@ -40,7 +54,8 @@ void MemoryLimitTest::endlessStatement() {
   p.setWorkingDirectory(cwd.path());
   QStringList args{limitMiB, sql};
   if (!bound.isEmpty()) args << bound;
-  p.start(QStringLiteral(QUORVEL_MEMORY_PROBE), args);
+  // Text mode: a Windows child ends its lines with CR LF.
+  p.start(ProbeProgram(), args, QIODevice::ReadWrite | QIODevice::Text);
   QVERIFY(p.waitForFinished(240000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   QCOMPARE(p.exitStatus(), QProcess::NormalExit);

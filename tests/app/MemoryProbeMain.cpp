@@ -1,16 +1,15 @@
-// The program entry under an address-space limit, for the memory-bound tests:
+// The program entry under a memory limit, for the memory-bound tests:
 //   quorvel_memory_probe <limit in MiB, 0 for none> <statement> [<bound in bytes>]
-// Sets RLIMIT_AS on itself (as `prlimit --as` would), starts the program,
-// runs the statement through the run command, then "SELECT 1" to show the
-// program still works. Prints every dialog as "DIALOG <title>|<text>" (line
+// Sets the limit on itself (LimitOwnMemory), starts the program, runs the
+// statement through the run command, then "SELECT 1" to show the program
+// still works. Prints every dialog as "DIALOG <title>|<text>" (line
 // breaks as \n), the status line after each run as "STATUS <text>", and
 // "END" before it closes the window.
 #include "Dialogs.h"
 #include "MemoryBudget.h"
+#include "OwnMemoryLimit.h"
 #include "TApplication.h"
 #include "fMain.h"
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +31,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const unsigned long long mib = std::strtoull(argv[1], nullptr, 10);
   if (mib > 0) {
-    const rlimit limit{mib << 20, mib << 20};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    if (!LimitOwnMemory(static_cast<std::size_t>(mib << 20))) return 3;
   }
   if (argc > 3) SetMemoryBudgetOverride(std::strtoull(argv[3], nullptr, 10));
   const QString sql = QString::fromUtf8(argv[2]);

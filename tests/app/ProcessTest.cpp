@@ -53,7 +53,8 @@ void ProcessTest::exitCodes() {
 
   QProcess p;
   p.setWorkingDirectory(cwd.path());
-  p.start(program, args);
+  // Text mode: a Windows child ends its lines with CR LF.
+  p.start(program, args, QIODevice::ReadWrite | QIODevice::Text);
   QVERIFY(p.waitForFinished(60000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

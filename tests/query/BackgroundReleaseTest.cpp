@@ -1,12 +1,9 @@
 #include "BackgroundRelease.h"
 #include "RowStore.h"
+#include "platform/PageMapping.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -65,11 +62,7 @@ TEST(BackgroundRelease, EveryBlockHandedOverIsReleasedOnceOnAnotherThreadBeforeT
 }
 
 // Whether the page holding `at` is mapped in this process.
-bool Mapped(const void* at) {
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(at) & ~(page - 1));
-  return msync(start, page, MS_ASYNC) == 0 || errno != ENOMEM;
-}
+bool Mapped(const void* at) { return platform::IsPageMapped(at); }
 
 TEST(BackgroundRelease, DroppedStoreGivesItsMappedMemoryBackToTheSystem) {
   // A text this long gets a mapped region of its own.

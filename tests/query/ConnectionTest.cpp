@@ -92,7 +92,9 @@ TEST_F(Connecting, WorkingFolderWhereTheFileCannotBeCreated) {
   fs::create_directory(gone);
   {
     WorkingDirectory cwd(gone);
-    fs::remove(gone);  // the working directory no longer exists
+    std::error_code removed;
+    fs::remove(gone, removed);  // the working directory no longer exists
+    if (removed) GTEST_SKIP() << "this system keeps a process's working directory: " << removed.message();
     DataObjects objects("welt.sdb");
     EXPECT_EQ(OpenFailure(objects.SQLQuery1, "SELECT 1"), "DBConnection : unable to open database file");
     EXPECT_FALSE(objects.DBConnection.Connected());

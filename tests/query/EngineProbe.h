@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SQLiteLibrary.h"
+#include "platform/SharedLibrary.h"
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -13,7 +13,7 @@
 
 // The engine seen from outside the data layer: a second connection to the
 // same file, the statements a connection sends and whether it is inside a
-// transaction. The library is opened with a dlopen of its own that is never
+// transaction. The library is opened with a load of its own that is never
 // closed, so the data layer's use count is not touched.
 class EngineProbe {
 public:
@@ -33,7 +33,7 @@ public:
 
 private:
   EngineProbe() {
-    void* lib = dlopen(kSQLiteDefaultLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* lib = platform::OpenSharedLibrary(kSQLiteDefaultLibraryName);
     if (lib == nullptr) throw std::runtime_error("the engine library cannot be loaded");
     Resolve(lib, "sqlite3_open", Open);
     Resolve(lib, "sqlite3_close", Close);
@@ -46,7 +46,7 @@ private:
   }
   template <typename F>
   static void Resolve(void* lib, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(dlsym(lib, name));
+    slot = reinterpret_cast<F>(platform::SharedLibrarySymbol(lib, name));
     if (slot == nullptr) throw std::runtime_error(std::string("missing ") + name);
   }
 };

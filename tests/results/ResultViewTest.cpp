@@ -244,7 +244,10 @@ void ResultViewTest::titlesWidthsAndAlignment() {
   QCOMPARE(v.grid->columnWidth(2), 255 * cw);  // untyped text: a string of 255
   QVERIFY(v.grid->columnWidth(2) > v.grid->width());
   QCOMPARE(v.grid->columnWidth(3), 5 * cw);    // VARCHAR(5)
-  QCOMPARE(v.grid->columnWidth(4), 19 * cw);   // the title is longer than the size
+  // The title is longer than the size: its 19 characters, or its drawn width
+  // where the font's letters are wider than the average.
+  const int titleWidth = v.grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("langer_spaltentitel"));
+  QCOMPARE(v.grid->columnWidth(4), std::max(19 * cw, titleWidth + 6));
   QCOMPARE(v.grid->columnWidth(5), 5 * cw);    // boolean: "False"
   QCOMPARE(v.grid->columnWidth(6), 64);        // display width 0
   for (int c = 0; c < 6; ++c) {

@@ -1,0 +1,91 @@
+#include "CopyLock.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+QString SystemError(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  QString message = n > 0 ? QString::fromWCharArray(text, static_cast<int>(n)).trimmed()
+                          : QStringLiteral("Fehler %1").arg(code);
+  LocalFree(text);
+  return message;
+}
+
+// One argument as the C runtime's command-line parser reads it back:
+// quoted, with the backslashes before a quote (or the closing one) doubled.
+QString Quoted(const QString& argument) {
+  QString out = QStringLiteral("\"");
+  int backslashes = 0;
+  for (const QChar c : argument) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    out += QString(c == u'"' ? 2 * backslashes + 1 : backslashes, u'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out += QString(2 * backslashes, u'\\');
+  return out + u'"';
+}
+
+}  // namespace
+
+CopyLock::CopyLock(const QString& folder) {
+  // A byte range lock on a file of its own in the folder: the system drops
+  // it when the handle closes, which it does when this process ends, a
+  // crash included.
+  const QString name = QDir::toNativeSeparators(folder + QStringLiteral("/quorvel.lock"));
+  const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(name.utf16()), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    FError = SystemError(GetLastError());
+    return;
+  }
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+    const DWORD code = GetLastError();
+    CloseHandle(file);
+    FState = code == ERROR_LOCK_VIOLATION ? State::InUse : State::Failed;
+    FError = SystemError(code);
+    return;
+  }
+  FHandle = reinterpret_cast<std::intptr_t>(file);
+  FState = State::Held;
+}
+
+CopyLock::~CopyLock() {
+  if (FHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+}
+
+int CopyLock::Run(const QString& program, const QStringList& arguments, const QString& folder, QString& error) {
+  // Windows has no exec: the launcher waits for the program, holding the
+  // lock until it ends, and ends with its exit code.
+  QString commandLine = Quoted(QDir::toNativeSeparators(program));
+  for (const QString& a : arguments) commandLine += u' ' + Quoted(a);
+  std::wstring line = commandLine.toStdWString();
+  const std::wstring application = QDir::toNativeSeparators(program).toStdWString();
+  const std::wstring directory = QDir::toNativeSeparators(folder).toStdWString();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
+                      &startup, &child)) {
+    error = SystemError(GetLastError());
+    return -1;
+  }
+  CloseHandle(child.hThread);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(code);
+}
