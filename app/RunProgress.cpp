@@ -3,25 +3,96 @@
 #include "TDataSet.h"
 #include "TSQLite3Connection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 namespace {
 
-// How often the busy run lets the event loop in: fast enough for painting and
-// a prompt cancel, rare enough that the engine hardly notices.
-constexpr qint64 kLookEveryMs = 20;
-constexpr unsigned kCallsPerLook = 16;
+// How often the dialog's count of rows follows the run.
+constexpr int kRowsTextEveryMs = 100;
+// Rows and engine steps between two updates of that count: reading it costs
+// a fast fetch loop a little per row.
+constexpr unsigned kCallsPerCount = 16;
+// How long the window waits for a run without letting its events in: far
+// below a frame, so nothing shows the difference.
+constexpr int kQuickRunMs = 5;
+
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
-RunProgress::RunProgress(QWidget* owner, TSQLite3Connection& connection, const TDataSet& rows)
-    : FOwner(owner), FConnection(connection), FPrevious(connection.Observer()), FRows(rows) {
-  FClock.start();
-  FNextLook = kLookEveryMs;
+// Keeps all input from everything but the run's dialog while the run lasts,
+// from its first moment: Qt's own modality starts only when the dialog shows.
+class RunProgress::InputBlock : public QObject {
+public:
+  explicit InputBlock(const RunProgress& run) : FRun(run) { QApplication::instance()->installEventFilter(this); }
+  ~InputBlock() override { QApplication::instance()->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (!IsInput(event->type())) return false;
+    return !Takes(FRun.FDialog.data(), receiver) && !Takes(OtherModal(), receiver);
+  }
+
+private:
+  // A window that may take input: the run's dialog, and a modal one shown
+  // during the run over it (the Unhandled-error dialog), which would
+  // otherwise wait for an answer no one could give.
+  static bool Takes(const QWidget* window, const QObject* receiver) {
+    if (window == nullptr) return false;
+    if (receiver->isWidgetType()) return static_cast<const QWidget*>(receiver)->window() == window;
+    return receiver == window->windowHandle();
+  }
+  const QWidget* OtherModal() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != FRun.FOwner ? modal : nullptr;
+  }
+
+  const RunProgress& FRun;
+};
+
+RunProgress::RunProgress(QWidget* owner, TSQLite3Connection& connection, const TDataSet& rows, int showAfterMs)
+    : FOwner(owner), FConnection(connection), FPrevious(connection.Observer()), FRows(rows), FShowAfterMs(showAfterMs) {
   FConnection.SetRunObserver(this);
 }
 
@@ -32,29 +103,72 @@ RunProgress::~RunProgress() {
 
 QString RunProgress::RowsText(int rows) { return QString::number(rows) + QStringLiteral(" Datensätze gelesen"); }
 
+void RunProgress::Run(const std::function<void()>& work) {
+  const InputBlock block(*this);
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::exception_ptr failure;
+  QTimer show;
+  show.setSingleShot(true);
+  show.setTimerType(Qt::PreciseTimer);  // a coarse one may fire 5 % early
+  QObject::connect(&show, &QTimer::timeout, &loop, [this] { ShowDialog(); });
+  QTimer rows;
+  QObject::connect(&rows, &QTimer::timeout, &loop, [this] {
+    if (FRowsLabel != nullptr) FRowsLabel->setText(RowsText(FRowsRead.load(std::memory_order_relaxed)));
+  });
+  if (!FCancelled) show.start(FShowAfterMs);
+  rows.start(kRowsTextEveryMs);
+
+  std::mutex mutex;
+  std::condition_variable ended;
+  FWorker = std::thread([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      done.store(true);
+    }
+    ended.notify_one();
+    // Queued: it reaches the loop on its own thread, also if the loop has not
+    // started yet; the loop outlives the worker.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  {
+    // Most runs end within moments: waiting for them here, a few
+    // milliseconds at most, spares them the wake-up of the event loop.
+    std::unique_lock<std::mutex> lock(mutex);
+    ended.wait_for(lock, std::chrono::milliseconds(kQuickRunMs), [&] { return done.load(); });
+  }
+  while (!done.load()) {
+    loop.exec();
+    if (done.load()) break;
+    // Only the application's exit ends the loop early, and any further loop
+    // would return at once: the run is stopped and waited for.
+    Cancel();
+    break;
+  }
+  if (FWorker.joinable()) FWorker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 void RunProgress::Busy() {
-  // Even reading the clock costs a fast fetch loop a few percent per row.
-  if (++FCalls % kCallsPerLook != 0) return;
-  const qint64 now = FClock.elapsed();
-  if (now < FNextLook) return;
-  FNextLook = now + kLookEveryMs;
-  if (FDialog == nullptr && !FCancelled && now >= kShowAfterMs) ShowDialog();
-  const bool shown = FDialog != nullptr && FDialog->isVisible();
-  if (shown) FRowsLabel->setText(RowsText(FRows.RecordCount()));
-  if (FLettingEventsIn) return;  // an event handler that reached the engine again
-  FLettingEventsIn = true;
-  // Unless the dialog blocks the window, clicks and keys wait for the run's end.
-  QCoreApplication::processEvents(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-  FLettingEventsIn = false;
+  if (++FCalls % kCallsPerCount != 0) return;
+  FRowsRead.store(FRows.RecordCount(), std::memory_order_relaxed);
+  // An interrupt that came between two statements found none to stop.
+  if (FCancelled.load(std::memory_order_relaxed)) FConnection.Interrupt();
 }
 
 void RunProgress::ShowDialog() {
+  if (FCancelled) return;  // ending anyway, within moments
   auto* dialog = new QDialog(FOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   dialog->setObjectName(QStringLiteral("RunProgressDialog"));
   dialog->setWindowTitle(QStringLiteral("Abfrage läuft"));
   dialog->setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(dialog);
-  FRowsLabel = new QLabel(RowsText(FRows.RecordCount()), dialog);
+  FRowsLabel = new QLabel(RowsText(FRowsRead.load(std::memory_order_relaxed)), dialog);
   FRowsLabel->setMinimumWidth(220);
   layout->addWidget(FRowsLabel);
   auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), dialog);
@@ -68,8 +182,14 @@ void RunProgress::ShowDialog() {
   dialog->show();
 }
 
-void RunProgress::Cancel() {
-  if (FCancelled) return;
-  FCancelled = true;
+void RunProgress::Abandon() noexcept {
+  Cancel();
+  if (FWorker.joinable() && FWorker.get_id() != std::this_thread::get_id()) FWorker.join();
+}
+
+void RunProgress::Cancel() noexcept {
+  if (FCancelled.exchange(true)) return;
+  // The engine's interrupt is the one call made to a connection from another
+  // thread than the one running its statement.
   FConnection.Interrupt();
 }

@@ -1,6 +1,8 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "ScreenPlacement.h"
+#include "OrderlyEnd.h"
 #include "fMain.h"
 
 #include <QFileInfo>
@@ -10,19 +12,41 @@
 #include <cstdlib>
 
 TApplication* Application = nullptr;
+
+namespace {
+
+void OnEndRequest() {
+  if (Application != nullptr) Application->EndRequested();
+}
+
+void OnDisplayLost() {
+  if (Application == nullptr) return;
+  if (auto* form = qobject_cast<TForm1*>(Application->MainForm())) form->EndNow();
+}
+
+}  // namespace
 bool RequireDerivedFormResource = false;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
-  setApplicationVersion(QStringLiteral("1.2.0.1"));
+  setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+  // The desktop entry's name, so that docks and Wayland match the window to
+  // the entry (its app id, and on X11 the window's class).
+  setDesktopFileName(QStringLiteral("de.quorvel.quorvel"));
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);
   // The window is the only one: closing it ends the program.
   setQuitOnLastWindowClosed(true);
+  // The data end before anything of the window is taken down, so that no
+  // failure there can keep the transaction from rolling back.
+  connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+    if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->EndData();
+  });
 }
 
 TApplication::~TApplication() {
+  OrderlyEnd::Uninstall();
   delete FMainForm;
   FMainForm = nullptr;
   Application = nullptr;
@@ -64,6 +88,11 @@ void TApplication::ShowException(const QString& message) noexcept {
   if (!ok) Halt(0);
 }
 
+void TApplication::EndRequested() noexcept {
+  if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->RequestEnd();
+  QCoreApplication::exit(0);
+}
+
 void TApplication::Halt(int code) noexcept {
   // The data objects roll back in their destructors; nothing may be reported now.
   FReporting = true;
@@ -77,9 +106,11 @@ void TApplication::Halt(int code) noexcept {
 }
 
 int RunProgram(int argc, char** argv, const std::function<void()>& running) {
-  // Layout values are device pixels at every screen density.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Qt's high-DPI scaling stays on and follows the desktop (Xft.dpi,
+  // QT_SCALE_FACTOR, the screen's scale): the layout's values are
+  // device-independent pixels, so fonts and rects grow together.
   TApplication app(argc, argv);  // steps 1 and 3
+  OrderlyEnd::Install(OnEndRequest, OnDisplayLost);
   RequireDerivedFormResource = true;  // step 2
   try {
     app.SetMainForm(CreateForm1());  // step 4
@@ -88,6 +119,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& running) {
     // Like an unhandled failure at the top of the program: no window, exit 217.
     return 217;
   }
+  KeepOnScreen(*app.MainForm());
   app.MainForm()->show();  // step 5
   if (running) QMetaObject::invokeMethod(&app, running, Qt::QueuedConnection);
   app.exec();

@@ -47,6 +47,10 @@ public:
   QWidget* MainForm() const { return FMainForm; }
   void SetMainForm(QWidget* form) { FMainForm = form; }
 
+  // The system asks the program to end: a busy run is cancelled, every event
+  // loop is left, and the program ends as after a close (rollback, exit code 0).
+  void EndRequested() noexcept;
+
   // Ends the program at once with `code`. The main window and what it owns
   // are still freed, so the open transaction is rolled back.
   [[noreturn]] void Halt(int code) noexcept;

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
+#include "MoveGuard.h"
 #include "MemoryBudget.h"
 #include "RunProgress.h"
 #include "TApplication.h"
@@ -72,17 +73,51 @@ QJsonObject FindComponent(const QJsonObject& description, const QString& name, c
   throw Exception("Window description: no component " + name.toStdString());
 }
 
-// Sets a flag for the lifetime of a scope, also when it is left by a throw.
-class FlagScope {
+// Unbinds the views from the data set for a scope: until it ends, no control
+// can reach the data set, and it is handed back once, in its final state.
+class Unbound {
 public:
-  explicit FlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-  ~FlagScope() { FFlag = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
+  Unbound(TDataSource& source, TDataSet& dataSet) : FSource(source), FDataSet(dataSet) { FSource.SetDataSet(nullptr); }
+  ~Unbound() {
+    // Only a closed data set is left to bind here (a failed run closes it):
+    // nothing is told, nothing can fail; an open one was bound in the run.
+    try {
+      Bind();
+    } catch (...) {
+    }
+  }
+  // Binds again now; a failure of the views passes on (the grid allocates
+  // per row), and the binding stays for the scope's end to try again.
+  void Bind() {
+    if (FSource.DataSet() == nullptr) FSource.SetDataSet(&FDataSet);
+  }
+  Unbound(const Unbound&) = delete;
+  Unbound& operator=(const Unbound&) = delete;
 
 private:
-  bool& FFlag;
+  TDataSource& FSource;
+  TDataSet& FDataSet;
 };
+
+// Sets a pointer for the lifetime of a scope.
+template <typename T>
+class PointerScope {
+public:
+  PointerScope(T*& pointer, T* value) : FPointer(pointer) { FPointer = value; }
+  ~PointerScope() { FPointer = nullptr; }
+  PointerScope(const PointerScope&) = delete;
+  PointerScope& operator=(const PointerScope&) = delete;
+
+private:
+  T*& FPointer;
+};
+
+// Writes `text` into `out` within the room it has; true when it all fit.
+bool WriteWithin(QString& out, QStringView text) {
+  if (out.size() + text.size() > out.capacity()) return false;
+  out.append(text);
+  return true;
+}
 
 // A plain top-level widget reads as a mere client area to assistive
 // technology; the main window must read as a window (a frame).
@@ -103,8 +138,18 @@ TForm1* CreateForm1() {
   }
 }
 
-TForm1::TForm1(QWidget* parent) : TForm(parent) {
+TForm1::TForm1(QWidget* parent) : TForm(parent), FRunDialogDelayMs(RunProgress::kShowAfterMs) {
   Form1 = this;
+  SetMoveFailureHandler(&TForm1::OnMoveFailure);
+  // The room for the memory message, with the message's own parts around the
+  // row count made now, while there is memory for them.
+  {
+    const QString sample = QString::fromStdString(ResultTooLargeMessage(0));
+    const qsizetype zero = sample.indexOf(QStringLiteral(" 0 ")) + 1;
+    FMemoryHead = QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + sample.left(zero);
+    FMemoryTail = sample.mid(zero + 1);
+    FMemoryText.reserve(FMemoryHead.size() + FMemoryTail.size() + 24);
+  }
   static const bool accessibleInstalled = (QAccessible::installFactory(FormAccessible), true);
   Q_UNUSED(accessibleInstalled);
   QFile file(kDescriptionResource);
@@ -133,16 +178,31 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 }
 
 TForm1::~TForm1() {
-  // The views let go of the data source before the data objects end: the
-  // query closes, the transaction rolls back, the database closes.
-  if (DBGrid1 != nullptr) DBGrid1->SetDataSource(nullptr);
-  if (DBNavigator1 != nullptr) DBNavigator1->SetDataSource(nullptr);
-  if (edSQL != nullptr) edSQL->SetHighlighter(nullptr);
+  if (Form1 == this) Form1 = nullptr;
+  EndData();
+  // The bound controls go before the data objects they point to, and without
+  // being told anything: they would only rebuild themselves for nothing.
+  delete DBGrid1;
+  delete DBNavigator1;
+  delete edSQL;
+  DBGrid1 = nullptr;
+  DBNavigator1 = nullptr;
+  edSQL = nullptr;
   if (Datasource1) Datasource1->SetDataSet(nullptr);
   SQLQuery1.reset();
   SQLTransaction1.reset();
   DBConnection.reset();
   Datasource1.reset();
+}
+
+void TForm1::EndData() noexcept {
+  if (!SQLQuery1 || !DBConnection) return;
+  // Suspended for good: the views are not told of the close, so nothing here
+  // rebuilds a view or allocates.
+  if (!SQLQuery1->ControlsDisabled()) SQLQuery1->DisableControls();
+  SQLQuery1->Close();
+  if (SQLTransaction1) SQLTransaction1->EndTransaction();
+  DBConnection->SetConnected(false);
 }
 
 void TForm1::ReadDescription(const QJsonObject& d) {
@@ -271,17 +331,19 @@ void TForm1::CreateMenu(const QJsonObject& menu) {
     if (*member == nullptr) throw Exception("Window description: no menu item " + name.toStdString());
 }
 
+// Every handler bound from the description passes here: none acts while a
+// run has the data objects.
 void TForm1::Bind(QAction* action, const QString& handler) {
   const Handler h = FindHandler(handler);
   connect(action, &QAction::triggered, this, Application->Guard([this, h, action](bool) {
-            if (!FRunBusy) (this->*h)(action);
+            if (!RunBusy()) (this->*h)(action);
           }));
 }
 
 void TForm1::Bind(QPushButton* button, const QString& handler) {
   const Handler h = FindHandler(handler);
   connect(button, &QPushButton::clicked, this, Application->Guard([this, h, button](bool) {
-            if (!FRunBusy) (this->*h)(button);
+            if (!RunBusy()) (this->*h)(button);
           }));
 }
 
@@ -298,11 +360,29 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // The run holds the data objects; the window ends after it ("Abbrechen").
-  if (FRunBusy)
+  // A close during a run stops it as "Abbrechen" does; the window closes as
+  // soon as the run has given the data objects back.
+  if (RunBusy()) {
     event->ignore();
-  else
+    FCloseAfterRun = true;
+    CancelRun();
+  } else {
     TForm::closeEvent(event);
+  }
+}
+
+void TForm1::CancelRun() noexcept {
+  if (FRun != nullptr) FRun->Cancel();
+}
+
+void TForm1::RequestEnd() noexcept {
+  FCloseAfterRun = true;
+  CancelRun();
+}
+
+void TForm1::EndNow() noexcept {
+  if (FRun != nullptr) FRun->Abandon();
+  EndData();
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) { DBConnection->SetConnected(true); }
@@ -323,32 +403,103 @@ int TForm1::CountRecords() {
 }
 
 void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
+  if (RunBusy()) return;  // a run never starts inside another
   SQLQuery1->Close();
   SQLQuery1->SetSQL(edSQL->Text().toStdString());
+  Unbound unbound(*Datasource1, *SQLQuery1);
   try {
     int count = 0;
     {
-      // Open and count may take long: the window stays alive and the run can
-      // be cancelled; it ends before any dialog of the run's outcome shows.
-      const FlagScope busy(FRunBusy);
-      RunProgress progress(this, *DBConnection, *SQLQuery1);
-      SQLQuery1->Open();
-      count = CountRecords();
+      // Connected here, so that the handle the dialog's cancel reaches is
+      // fixed before the worker starts.
+      if (!DBConnection->Connected()) DBConnection->SetConnected(true);
+      RunProgress run(this, *DBConnection, *SQLQuery1, FRunDialogDelayMs);
+      const PointerScope<RunProgress> busy(FRun, &run);
+      run.Run([this, &count] {
+        SQLQuery1->Open();
+        count = CountRecords();
+      });
     }
+    unbound.Bind();
     StatusBar1->SetSimpleText(QString::number(count) + QStringLiteral(" Datensätze gefunden"));
   } catch (const Exception& e) {
-    ShowErrorDialog(this, QStringLiteral("Fehler"),
-                    QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + QString::fromStdString(e.Message()));
-    StatusBar1->SetSimpleText(QString());
+    // The rows go before the dialog shows: it waits for the user, they are
+    // not shown meanwhile, and whatever else runs needs the memory.
     SQLQuery1->Close();
+    if (!FCloseAfterRun) ReportRunFailure(QString::fromStdString(e.Message()));
+    StatusBar1->SetSimpleText(QString());
   } catch (const std::bad_alloc&) {
-    // An allocation outside the data layer (the grid's) failed: the rows go
-    // first, so that the dialog has memory to be shown with.
+    // An allocation outside the data layer (the grid's) failed.
     const int rows = SQLQuery1->RecordCount();
     SQLQuery1->Close();
-    ShowErrorDialog(this, QStringLiteral("Fehler"),
-                    QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + QString::fromStdString(ResultTooLargeMessage(rows)));
+    if (!FCloseAfterRun) ReportOutOfMemory(rows);
     StatusBar1->SetSimpleText(QString());
+  }
+  if (FCloseAfterRun) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TForm1::ReportRunFailure(const QString& message) {
+  ShowErrorDialog(this, QStringLiteral("Fehler"), QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + message);
+}
+
+// A move of the grid or the navigator failed (a fetch): reported from the
+// event loop, once the control's own handler has returned, as a failed run
+// is, and the result goes.
+void TForm1::OnMoveFailure(std::exception_ptr failure) noexcept {
+  TForm1* form = Form1;
+  // One report for one failure: a control may try again before it is shown
+  // (the row bar applies its position after its action).
+  if (form == nullptr || form->FMoveFailurePending) return;
+  form->FMoveFailurePending = true;
+  try {
+    QMetaObject::invokeMethod(form, [form, failure] { form->ReportMoveFailure(failure); }, Qt::QueuedConnection);
+  } catch (const std::bad_alloc&) {
+    // No room even to post it: the result goes now, and with it the memory.
+    form->FMoveFailurePending = false;
+    form->SQLQuery1->Close();
+  }
+}
+
+void TForm1::ReportMoveFailure(std::exception_ptr failure) {
+  FMoveFailurePending = false;
+  const int rows = SQLQuery1->RecordCount();
+  SQLQuery1->Close();
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& e) {
+    ReportRunFailure(QString::fromStdString(e.Message()));
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(rows);
+  }
+  StatusBar1->SetSimpleText(QString());
+}
+
+void TForm1::ReportOutOfMemory(int rows) noexcept {
+  // The text is written into the room taken at the start: nothing here may
+  // need the memory that just ran out.
+  FMemoryText.truncate(0);
+  char digits[16];
+  int n = 0;
+  unsigned value = rows > 0 ? static_cast<unsigned>(rows) : 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && n < 16);
+  WriteWithin(FMemoryText, FMemoryHead);
+  while (n > 0) {
+    const QChar digit = QLatin1Char(digits[--n]);
+    WriteWithin(FMemoryText, QStringView(&digit, 1));
+  }
+  WriteWithin(FMemoryText, FMemoryTail);
+  try {
+    ShowErrorDialog(this, QStringLiteral("Fehler"), FMemoryText);
+  } catch (...) {
+    // Not even the dialog could be had: the rows are gone and the program
+    // goes on; there is nothing left to report with.
+  }
+  try {
+    FMemoryText.reserve(FMemoryHead.size() + FMemoryTail.size() + 24);
+  } catch (...) {
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "TSynSQLSyn.h"
 
 class QJsonObject;
+class RunProgress;
 
 using TForm = QWidget;
 using TMenuItem = QAction;
@@ -72,10 +74,27 @@ public:
   // The number of rows of the open result; leaves the first row current.
   int CountRecords();
 
-  // True while btnSQLQueryClick runs a statement: the handlers bound from the
-  // description do nothing then (the accessibility bus can still press a
-  // button while the run lets the event loop in).
-  bool RunBusy() const { return FRunBusy; }
+  // True while btnSQLQueryClick runs a statement. The run has the query and
+  // the connection to itself: the views are unbound from the query until it
+  // ends, and the handlers bound from the description do nothing meanwhile
+  // (the accessibility bus can still press a button).
+  bool RunBusy() const { return FRun != nullptr; }
+  // Stops a busy run as "Abbrechen" does; nothing when none is busy.
+  void CancelRun() noexcept;
+  // The program is to end: a busy run is cancelled and reports nothing.
+  void RequestEnd() noexcept;
+  // The program ends now, without its event loop: a busy run is stopped and
+  // waited for, then the data end.
+  void EndNow() noexcept;
+
+  // How long a run is busy before its dialog shows (tests shorten it).
+  int RunDialogDelayMs() const { return FRunDialogDelayMs; }
+  void SetRunDialogDelayMs(int ms) { FRunDialogDelayMs = ms; }
+
+  // The end of the program's data, before any control is taken down: the
+  // query closes unseen by the views, the transaction rolls back, the
+  // database closes. Allocates nothing; called again, it does nothing.
+  void EndData() noexcept;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -99,7 +118,18 @@ private:
   void (TForm1::*FOnCreate)(QObject*) = nullptr;
   QSize FStoredClientSize;
   std::vector<Placed> FPlaced;
-  bool FRunBusy = false;
+  void ReportRunFailure(const QString& message);
+  void ReportMoveFailure(std::exception_ptr failure);
+  static void OnMoveFailure(std::exception_ptr failure) noexcept;
+  void ReportOutOfMemory(int rows) noexcept;
+
+  RunProgress* FRun = nullptr;
+  int FRunDialogDelayMs;
+  bool FCloseAfterRun = false;
+  bool FMoveFailurePending = false;
+  // The memory message's room, taken while memory is plentiful: when the rows
+  // did not fit, the text is written into it without allocating.
+  QString FMemoryHead, FMemoryTail, FMemoryText;
 };
 
 // The one instance; set while it is being constructed, cleared if that fails.

@@ -93,9 +93,10 @@ Figures Measure(long rows) {
 
   // The floor beside the run: the engine stepping the same statement, no value read.
   {
-    const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+    const SQLiteLibraryUse library;
+    const SQLiteApi& api = library.Api();
     sqlite3* db = nullptr;
-    api.open(":memory:", &db);
+    sqlite3_open(":memory:", &db);
     f.stepMs = 1e300;
     for (int i = 0; i < 3; ++i) {
       sqlite3_stmt* stmt = nullptr;
@@ -107,7 +108,6 @@ Figures Measure(long rows) {
       f.stepMs = std::min(f.stepMs, Ms(t));
     }
     api.close(db);
-    SQLiteLibrary::Release();
   }
 
   // The same run without and with the grid bound, best of three each (the

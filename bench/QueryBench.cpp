@@ -1,17 +1,25 @@
 // One table of what a run costs, from the engine's own limit up to the
 // window: for each size of a table of 7 mixed columns,
 //   step only     prepare + step to the end, no value read (the engine's limit)
+//   tight floor   a plain C loop that takes each value once, reads it with the
+//                 one call its storage class needs and appends it to one
+//                 arena: no allocation per value (the floor a store can reach)
 //   copy floor    a plain C loop stepping and copying every value (malloc per text)
 //   query + count TSQLQuery opened and counted as CountRecords does it
 //   window run    TForm1's btnSQLQueryClick, offscreen, then "Abfrage löschen"
 //   failed run    the same run failing late at a lowered memory bound
-// each with its median time and its median ratio to step only and to the
-// floor over rounds of all of them (at least five), the resident growth it holds per payload byte (8 bytes per number,
-// the bytes of each text), and the resident size before, after and after
-// clearing (MiB, of the first run).
+// each with its median time over rounds of all of them (at least five), its
+// median ratio to step only, to the tight floor and to the copy floor, and
+// the median time its clearing takes (for the window: "Abfrage löschen" with
+// the events it posts). The memory columns are those of the first round: the
+// resident growth held per payload byte (8 bytes per number, a DATE counted
+// as the day count it is held as; the bytes of each text), and the resident
+// size before, after and after clearing (MiB; after clearing means once
+// everything handed away for release is gone).
 //
 //   query_bench [--big | rows]   (--big adds 10,000,000 rows; a number runs that size only)
 
+#include "BackgroundRelease.h"
 #include "Dialogs.h"
 #include "MemoryBudget.h"
 #include "SQLiteLibrary.h"
@@ -36,6 +44,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -54,7 +63,7 @@ double Now() {
 }
 
 struct Figures {
-  double seconds = 0;
+  double seconds = 0, clearSeconds = 0;
   double before = 0, after = 0, cleared = 0;  // MiB
 };
 
@@ -66,7 +75,10 @@ Figures Measure(const std::function<void()>& run, const std::function<void()>& c
   run();
   f.seconds = Now() - t0;
   f.after = ResidentMiB();
+  const double t1 = Now();
   clear();
+  f.clearSeconds = Now() - t1;
+  AwaitBackgroundRelease();
   f.cleared = ResidentMiB();
   return f;
 }
@@ -101,21 +113,21 @@ void Check(int rc, sqlite3* db, const SQLiteApi& api) {
 double MakeTable(const SQLiteApi& api, long rows) {
   std::remove("welt.sdb");
   sqlite3* db = nullptr;
-  Check(api.open("welt.sdb", &db), db, api);
+  Check(sqlite3_open("welt.sdb", &db), db, api);
   const std::string fill =
       "CREATE TABLE t(id INTEGER, name VARCHAR(40), price REAL, born DATE, note TEXT, flag BOOLEAN, code VARCHAR(3));"
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") "
       "INSERT INTO t SELECT x, 'Name ' || x, x * 0.25, date('1950-01-01', '+' || (x % 20000) || ' days'), "
       "CASE WHEN x % 4 = 0 THEN NULL ELSE substr('Lorem ipsum dolor sit amet, consectetur adipiscing elit', 1, 20 + x % 37) END, "
       "x & 1, 'DE' FROM c;";
-  Check(api.exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
+  Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
   double payload = 0;
   const auto sum = [](void* p, int, char** v, char**) {
     *static_cast<double*>(p) = std::atof(v[0]);
     return 0;
   };
   // Four numbers of 8 bytes (id, price, the date held as a day count, flag) and the texts' bytes.
-  Check(api.exec(db,
+  Check(sqlite3_exec(db,
                  "SELECT 32.0 * count(*) + total(length(CAST(name AS BLOB))) + total(length(CAST(note AS BLOB))) "
                  "+ total(length(CAST(code AS BLOB))) FROM t",
                  sum, &payload, nullptr),
@@ -135,6 +147,106 @@ Figures StepOnly(const SQLiteApi& api) {
         api.finalize(s);
       },
       [] {});
+  api.close(db);
+  return f;
+}
+
+// The tight floor: each value taken once from the statement, its storage
+// class asked of it, and read with the one call that class needs (a text or
+// blob: its bytes, then their count); the row's values are appended to one
+// arena of large mapped chunks (a tag byte, then 8 bytes or a 4-byte length
+// and the bytes), each row found by its start. Nothing is allocated per value.
+class Arena {
+public:
+  ~Arena() { Clear(); }
+  char* Here() const { return FFree; }
+  // Room for `n` more bytes behind the row that begins at `row`; a row that
+  // does not fit moves to a fresh chunk whole.
+  char* Room(std::size_t n, char*& row) {
+    if (FLeft < n) {
+      const auto partial = static_cast<std::size_t>(FFree - row);
+      if (partial + n > kChunk) std::exit(1);  // no value of the benchmark's table comes near
+      char* old = row;
+      NewChunk();
+      if (partial > 0) std::memcpy(FFree, old, partial);
+      row = FFree;
+      FFree += partial;
+      FLeft -= partial;
+    }
+    char* at = FFree;
+    FFree += n;
+    FLeft -= n;
+    return at;
+  }
+  void Clear() {
+    for (void* c : FChunks) munmap(c, kChunk);
+    FChunks.clear();
+    FChunks.shrink_to_fit();
+    FFree = nullptr;
+    FLeft = 0;
+  }
+  // Large enough that mapping costs nothing per row, small enough that the
+  // last chunk's unused pages cost little.
+  static constexpr std::size_t kChunk = std::size_t{4} << 20;
+
+private:
+  void NewChunk() {
+    void* c = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (c == MAP_FAILED) std::exit(1);
+    FChunks.push_back(c);
+    FFree = static_cast<char*>(c);
+    FLeft = kChunk;
+  }
+  std::vector<void*> FChunks;
+  char* FFree = nullptr;
+  std::size_t FLeft = 0;
+};
+
+Figures TightFloor(const SQLiteApi& api, long expected) {
+  sqlite3* db = OpenAsTheProgram();
+  Arena arena;
+  std::vector<const char*> rows;  // grows geometrically: no copy per row
+  Figures f = Measure(
+      [&] {
+        sqlite3_stmt* s = nullptr;
+        Check(api.prepare(db, kSelect, -1, &s, nullptr), db, api);
+        const int cols = api.column_count(s);
+        while (api.step(s) == SQLITE_ROW) {
+          char* row = arena.Here();
+          for (int c = 0; c < cols; ++c) {
+            sqlite3_value* v = api.column_value(s, c);
+            const int type = api.value_type(v);
+            if (type == SQLITE_INTEGER) {
+              const sqlite3_int64 i = api.value_int64(v);
+              char* at = arena.Room(9, row);
+              at[0] = SQLITE_INTEGER;
+              std::memcpy(at + 1, &i, 8);
+            } else if (type == SQLITE_FLOAT) {
+              const double d = api.value_double(v);
+              char* at = arena.Room(9, row);
+              at[0] = SQLITE_FLOAT;
+              std::memcpy(at + 1, &d, 8);
+            } else if (type == SQLITE_NULL) {
+              arena.Room(1, row)[0] = SQLITE_NULL;
+            } else {
+              const void* p = type == SQLITE_TEXT ? static_cast<const void*>(api.value_text(v)) : api.value_blob(v);
+              const auto n = static_cast<std::uint32_t>(api.value_bytes(v));
+              char* at = arena.Room(5 + std::size_t{n}, row);
+              at[0] = static_cast<char>(type);
+              std::memcpy(at + 1, &n, 4);
+              if (n > 0) std::memcpy(at + 5, p, n);
+            }
+          }
+          rows.push_back(row);
+        }
+        api.finalize(s);
+        if (static_cast<long>(rows.size()) != expected) std::exit(1);
+      },
+      [&] {
+        arena.Clear();
+        rows.clear();
+        rows.shrink_to_fit();
+      });
   api.close(db);
   return f;
 }
@@ -163,17 +275,17 @@ Figures CopyFloor(const SQLiteApi& api) {
             row[c].type = api.column_type(s, c);
             switch (row[c].type) {
               case SQLITE_INTEGER:
-                row[c].i = api.column_int64(s, c);
+                row[c].i = sqlite3_column_int64(s, c);
                 break;
               case SQLITE_FLOAT:
-                row[c].d = api.column_double(s, c);
+                row[c].d = sqlite3_column_double(s, c);
                 break;
               case SQLITE_NULL:
                 row[c].p = nullptr;
                 break;
               default: {
-                const void* p = api.column_blob(s, c);
-                const auto n = static_cast<std::size_t>(api.column_bytes(s, c));
+                const void* p = sqlite3_column_blob(s, c);
+                const auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
                 row[c].p = static_cast<char*>(std::malloc(n + 1));
                 if (n > 0) std::memcpy(row[c].p, p, n);
                 row[c].p[n] = 0;
@@ -269,20 +381,31 @@ struct Row {
   std::vector<Figures> rounds;
 };
 
+enum { kStep, kTight, kCopy };  // the rows the ratios refer to
+
+void PrintHeader() {
+  std::printf("%10s  %-14s %9s %6s %6s %6s %8s | %-7s %8s %8s %8s\n", "", "", "", "", "", "", "", "round 1", "", "", "");
+  std::printf("%10s  %-14s %9s %6s %6s %6s %8s | %7s %8s %8s %8s\n", "rows", "", "ms", "/step", "/tight", "/copy",
+              "clear ms", "held/pl", "RSS MiB", "after", "cleared");
+}
+
 void Print(long rows, const std::vector<Row>& table, double payload) {
   const std::size_t n = table[0].rounds.size();
   for (const Row& r : table) {
-    std::vector<double> ms, toStep, toFloor;
+    std::vector<double> ms, clearMs, toStep, toTight, toCopy;
     for (std::size_t i = 0; i < n; ++i) {
-      ms.push_back(r.rounds[i].seconds * 1000);
-      toStep.push_back(r.rounds[i].seconds / table[0].rounds[i].seconds);
-      toFloor.push_back(r.rounds[i].seconds / table[1].rounds[i].seconds);
+      const double t = r.rounds[i].seconds;
+      ms.push_back(t * 1000);
+      clearMs.push_back(r.rounds[i].clearSeconds * 1000);
+      toStep.push_back(t / table[kStep].rounds[i].seconds);
+      toTight.push_back(t / table[kTight].rounds[i].seconds);
+      toCopy.push_back(t / table[kCopy].rounds[i].seconds);
     }
     // The first round: later ones may reuse what an allocator kept from it.
-    const Figures& last = r.rounds.front();
-    std::printf("%10ld  %-14s %10.1f %7.2f %7.2f %7.2f %9.1f %9.1f %9.1f\n", rows, r.what, MedianOf(ms),
-                MedianOf(toStep), MedianOf(toFloor), (last.after - last.before) * 1024 * 1024 / payload, last.before,
-                last.after, last.cleared);
+    const Figures& first = r.rounds.front();
+    std::printf("%10ld  %-14s %9.1f %6.2f %6.2f %6.2f %8.1f | %7.2f %8.1f %8.1f %8.1f\n", rows, r.what, MedianOf(ms),
+                MedianOf(toStep), MedianOf(toTight), MedianOf(toCopy), MedianOf(clearMs),
+                (first.after - first.before) * 1024 * 1024 / payload, first.before, first.after, first.cleared);
   }
   std::printf("%10s  payload %.1f bytes/row, %zu rounds\n", "", payload / static_cast<double>(rows), n);
   std::fflush(stdout);
@@ -297,17 +420,17 @@ int main(int argc, char** argv) {
   const bool big = argc > 1 && std::strcmp(argv[1], "--big") == 0;
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   std::vector<long> sizes = {10000, 100000, 1000000};
   if (big) sizes.push_back(10000000);
   if (argc > 1 && !big) sizes = {std::atol(argv[1])};
 
-  std::printf("%10s  %-14s %10s %7s %7s %7s %9s %9s %9s\n", "rows", "", "ms", "/step", "/floor", "held/pl",
-              "RSS MiB", "after", "cleared");
+  PrintHeader();
   for (long rows : sizes) {
     const double payload = MakeTable(api, rows);
-    std::vector<Row> table = {{"step only", {}}, {"copy floor", {}}, {"query + count", {}},
-                              {"window run", {}}, {"failed run", {}}};
+    std::vector<Row> table = {{"step only", {}},     {"tight floor", {}}, {"copy floor", {}},
+                              {"query + count", {}}, {"window run", {}},  {"failed run", {}}};
     std::unique_ptr<TForm1> form(CreateForm1());
     form->show();
     QCoreApplication::processEvents();
@@ -315,15 +438,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
       // The floor last: the memory its allocator keeps after it would be
       // reused by the others and hide what they hold.
-      table[0].rounds.push_back(StepOnly(api));
-      table[2].rounds.push_back(QueryWithCount());
-      table[3].rounds.push_back(WindowRun(*form));
-      table[4].rounds.push_back(FailedWindowRun(*form, rows));
-      table[1].rounds.push_back(CopyFloor(api));
+      table[kStep].rounds.push_back(StepOnly(api));
+      table[kTight].rounds.push_back(TightFloor(api, rows));
+      table[3].rounds.push_back(QueryWithCount());
+      table[4].rounds.push_back(WindowRun(*form));
+      table[5].rounds.push_back(FailedWindowRun(*form, rows));
+      table[kCopy].rounds.push_back(CopyFloor(api));
     }
     form.reset();
     Print(rows, table, payload);
   }
-  SQLiteLibrary::Release();
   return 0;
 }

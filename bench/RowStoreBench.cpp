@@ -118,10 +118,11 @@ private:
 };
 
 void ThroughTheEngine() {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   sqlite3* db = nullptr;
-  api.open(":memory:", &db);
-  api.exec(db,
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db,
            "CREATE TABLE t(id INTEGER, price REAL, name VARCHAR(30), d DATE, note TEXT, flag BOOLEAN);"
            "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 999999) "
            "INSERT INTO t SELECT x, x * 0.25, substr('abcdefghijklmnopqrstuvwxyz', 1, 5 + x % 16), "
@@ -151,7 +152,6 @@ void ThroughTheEngine() {
     std::printf("  walk           %8.3f s  [checksum %.0f]\n", walk, sum);
   }
   api.close(db);
-  SQLiteLibrary::Release();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What watching a run costs and how fast "Abbrechen" stops one. First fast
 // runs, timed without the progress handler and observer and then as the run
-// command runs them (progress handler, RunProgress letting the event loop in);
+// command runs them (progress handler, the run on RunProgress's worker thread
+// while the window waits in its own loop);
 // then endless statements cancelled through the dialog's button, timed from
 // the click to the end of the run.
 
@@ -50,8 +51,10 @@ double Run(Objects& o, QWidget* owner, const std::string& sql, bool watched) {
   const auto t0 = Clock::now();
   if (watched) {
     RunProgress progress(owner, o.DBConnection, o.SQLQuery1);
-    o.SQLQuery1.Open();
-    o.SQLQuery1.Last();
+    progress.Run([&] {
+      o.SQLQuery1.Open();
+      o.SQLQuery1.Last();
+    });
   } else {
     o.SQLQuery1.Open();
     o.SQLQuery1.Last();
@@ -83,8 +86,10 @@ double CancelLatency(Objects& o, QWidget* owner, const std::string& sql) {
   std::string message;
   try {
     RunProgress progress(owner, o.DBConnection, o.SQLQuery1);
-    o.SQLQuery1.Open();
-    o.SQLQuery1.Last();
+    progress.Run([&] {
+      o.SQLQuery1.Open();
+      o.SQLQuery1.Last();
+    });
   } catch (const Exception& e) {
     message = e.Message();
   }

@@ -2,6 +2,8 @@
 
 #include "SqlTokenizer.h"
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -9,7 +11,7 @@
 struct TextPoint {
   int line = 0;
   int column = 0;
-  friend bool operator==(const TextPoint&, const TextPoint&) = default;
+  bool operator==(const TextPoint&) const = default;
 };
 
 // The lines the bracket rules read. The views Line() returns must stay valid
@@ -24,6 +26,9 @@ public:
   virtual SqlLineState StartState(int line) = 0;
 };
 
+// No bound on how far a search may read.
+constexpr std::size_t kWholeText = std::numeric_limits<std::size_t>::max();
+
 // Bracket characters: ( ) [ ] { } and the single and double quote.
 bool IsBracketChar(char c) noexcept;
 
@@ -35,7 +40,11 @@ bool IsBracketChar(char c) noexcept;
 // - A quote that begins or ends a string token pairs with the quote at the
 //   token's other end; an unterminated string's opening quote and any other
 //   quote have no partner.
-std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at);
+// The bracket's own line is always read whole; of the other lines the search
+// reads at most `maxOtherBytes` (each with its line break) and gives up
+// beyond them, as if there were no partner.
+std::optional<TextPoint> FindBracketPartner(SqlLineSource& source, TextPoint at,
+                                            std::size_t maxOtherBytes = kWholeText);
 
 struct BracketPair {
   TextPoint bracket;  // the one next to the caret
@@ -46,4 +55,5 @@ struct BracketPair {
 // The pair to emphasise for a caret at `caret` (column = byte offset of the
 // caret within the line): the character before the caret is looked at first,
 // and if it is a bracket character the one after is not looked at.
-std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret);
+std::optional<BracketPair> FindBracketEmphasis(SqlLineSource& source, TextPoint caret,
+                                               std::size_t maxOtherBytes = kWholeText);

@@ -1,11 +1,11 @@
-// The font the widget draws with, made from Font(): the nearest drawable one.
-#include "TSynEdit.h"
+#include "DrawnFont.h"
+
+#include "EditorFont.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -19,16 +19,16 @@ constexpr int kMaxPixelSize = 4096;
 
 }  // namespace
 
-void TSynEdit::ApplyFont() {
+DrawnFontChoice ChooseDrawnFont(const EditorFont& font, int dpi) {
   // The family: the stored name when the font database gives a fixed-pitch
   // face for it, otherwise the system's fixed font.
-  QFont probe(FFont.Name());
+  QFont probe(font.Name());
   probe.setStyleHint(QFont::TypeWriter);
   const QFontInfo info(probe);
   const QString family =
       info.fixedPitch() ? info.family() : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 
-  const int height = FFont.Height();
+  const int height = font.Height();
   int pixels;
   if (height < 0) {
     pixels = height == std::numeric_limits<int>::min() ? kMaxPixelSize : -height;
@@ -47,13 +47,6 @@ void TSynEdit::ApplyFont() {
   drawn.setStyleHint(QFont::TypeWriter);
   drawn.setFixedPitch(true);
   // QScintilla hands fonts on in points; convert at the density it draws with.
-  const int dpi = std::max(1, viewport()->logicalDpiY());
-  drawn.setPointSizeF(pixels * 72.0 / dpi);
-  FDrawnFont = drawn;
-  FDrawnFont.setPixelSize(pixels);
-
-  const QColor text = QApplication::palette().color(QPalette::Text);
-  if (FHighlighter) FHighlighter->SetEditorFont(drawn, text);
-  else setFont(drawn);
-  ApplyBracketStyle(FBracketItalic);
+  drawn.setPointSizeF(pixels * 72.0 / std::max(1, dpi));
+  return {drawn, pixels};
 }

@@ -1,6 +1,8 @@
 // The editing commands of the key table: those Scintilla carries out itself,
 // line breaks with auto indent, tabs and block indent, undo and redo.
-#include "EditScope.h"
+#include "TSynEdit.h"
+
+#include "ControlText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,18 +15,15 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-constexpr int kTabWidth = 8;
-constexpr int kBlockIndent = 2;
-
 }  // namespace
 
-bool TSynEdit::EditByMessage(TSynEditorCommand command) {
+bool TSynEdit::EditByMessage(EditorCommand command) {
   // When the edit is one undo step with the removal of the blanks it leaves.
   // Grouping a one-character deletion would stop consecutive deletions from
   // coalescing into one step: it is grouped only when blanks will go.
   enum class Group { Always, IfBlanksGoForward, IfBlanksGoBackward };
   struct MessageCommand {
-    TSynEditorCommand command;
+    EditorCommand command;
     int message;
     Group group;
   };
@@ -40,19 +39,22 @@ bool TSynEdit::EditByMessage(TSynEditorCommand command) {
                                 [command](const MessageCommand& c) { return c.command == command; });
   if (it == std::end(kCommands)) return false;
   bool group = true;
-  if (it->group != Group::Always && SendScintilla(SCI_GETSELECTIONEMPTY)) {
-    const Caret caret = MainCaret();
+  const bool empty = SendScintilla(SCI_GETSELECTIONEMPTY) != 0;
+  const Caret caret = FCarets.Main();
+  if (it->group != Group::Always && empty)
     group = DeletionLeavesTrailingBlank(ControlText(*this), caret.position, caret.virtualSpace,
                                         it->group == Group::IfBlanksGoBackward);
-  }
-  EditScope scope(*this, group);
+  const EditScope scope = Edit(group);
   SendScintilla(it->message);
+  // Backspace past the line end takes a held blank.
+  if (command == ecDeleteLastChar && empty && caret.virtualSpace > 0)
+    FBlanks.Release(Column(caret.position) + caret.virtualSpace, 1);
   return true;
 }
 
-bool TSynEdit::EditOfOurOwn(TSynEditorCommand command) {
+bool TSynEdit::EditOfOurOwn(EditorCommand command) {
   struct OwnEdit {
-    TSynEditorCommand command;
+    EditorCommand command;
     void (TSynEdit::*run)();
     bool makesALine;  // in an editor holding no line
   };
@@ -70,7 +72,7 @@ bool TSynEdit::EditOfOurOwn(TSynEditorCommand command) {
                                 [command](const OwnEdit& e) { return e.command == command; });
   if (it == std::end(kEdits)) return false;
   if (it->makesALine) FNoLine = false;
-  EditScope scope(*this, true);
+  const EditScope scope = Edit(true);
   (this->*(it->run))();
   return true;
 }
@@ -90,10 +92,10 @@ void TSynEdit::Paste() {
   }
   text.replace("\r\n", "\n").replace('\r', '\n');
   if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
-  Caret caret = MainCaret();
+  Caret caret = FCarets.Main();
   if (caret.virtualSpace > 0) text.prepend(QByteArray(static_cast<int>(caret.virtualSpace), ' '));
-  SetCaretAndAnchor({caret.position, 0}, {caret.position, 0});
-  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+  FCarets.Set({caret.position, 0}, {caret.position, 0});
+  SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
   SendScintilla(SCI_SCROLLCARET);
 }
 
@@ -103,19 +105,19 @@ void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
   if (from == to && bytes.isEmpty()) return;
   if (!bytes.isEmpty()) FNoLine = false;
   {
-    EditScope scope(*this, true);
-    SetCaretAndAnchor({to, 0}, {from, 0});
+    const EditScope scope = Edit(true);
+    FCarets.Set({to, 0}, {from, 0});
     SendScintilla(SCI_SETTARGETRANGE, from, to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     const long end = from + bytes.size();
-    SetCaretAndAnchor({end, 0}, {end, 0});
+    FCarets.Set({end, 0}, {end, 0});
   }
   SendScintilla(SCI_SCROLLCARET);
   UpdateBracketEmphasis();
 }
 
 void TSynEdit::DeleteLine() {
-  const Caret caret = MainCaret();
+  const Caret caret = FCarets.Main();
   const long line = LineOf(caret.position);
   const long lines = SendScintilla(SCI_GETLINECOUNT);
   // The line with its line break; the last line with the break before it.
@@ -125,46 +127,58 @@ void TSynEdit::DeleteLine() {
   if (line + 1 >= lines && line > 0) from = LineEnd(line - 1);
   if (to > from) {
     SendScintilla(SCI_DELETERANGE, from, to - from);
-    MarkForUndo({caret, lines == 1});
+    FUndo.Mark(caret, lines == 1);
   }
   if (lines == 1) FNoLine = true;
   const long at = LineStart(LineOf(from));
-  SetCaretAndAnchor({at, 0}, {at, 0});
-}
-
-void TSynEdit::MarkForUndo(UndoMark mark) {
-  // Scintilla's undo puts the caret at the end of the text it puts back; a
-  // mark at the end of the same step, undone first and redone last, says
-  // where the caret was, and whether the step left the editor holding no line.
-  FUndoMarks.push_back(mark);
-  SendScintilla(SCI_ADDUNDOACTION, static_cast<long>(FUndoMarks.size() - 1), 0L);
-}
-
-void TSynEdit::UndoMarkReached(int token, bool undone) {
-  if (token < 0 || static_cast<std::size_t>(token) >= FUndoMarks.size()) return;
-  const UndoMark& mark = FUndoMarks[token];
-  if (undone) FPendingCaret = mark.caret;
-  else if (mark.leavesNoLine) FNoLine = true;
+  FCarets.Set({at, 0}, {at, 0});
 }
 
 void TSynEdit::Undo() {
-  // The history is cut at MaxUndo steps: older ones are out of reach.
-  if (FUndoSteps <= 0 || !SendScintilla(SCI_CANUNDO)) return;
-  FPendingCaret.reset();
-  SendScintilla(SCI_UNDO);
-  if (FPendingCaret) {
-    SetCaretAndAnchor(*FPendingCaret, *FPendingCaret);
+  const auto caret = FUndo.Undo();
+  FBlanks.Forget();
+  if (caret) {
+    FCarets.Set(*caret);
     SendScintilla(SCI_SCROLLCARET);
-    FPendingCaret.reset();
   }
 }
 
 void TSynEdit::Redo() {
-  if (SendScintilla(SCI_CANREDO)) SendScintilla(SCI_REDO);
+  FUndo.Redo();
+  FBlanks.Forget();
+}
+
+void TSynEdit::Copy() {
+  // A normal selection that reaches into held blanks copies them as they
+  // are drawn; Scintilla itself would stop at the end of the text.
+  const bool single = SendScintilla(SCI_GETSELECTIONS) == 1 && !SendScintilla(SCI_SELECTIONISRECTANGLE);
+  Caret from = FCarets.MainAnchor(), to = FCarets.Main();
+  if (std::pair(to.position, to.virtualSpace) < std::pair(from.position, from.virtualSpace)) std::swap(from, to);
+  const auto held = single ? FBlanks.HeldEnd(LineOf(to.position)) : std::nullopt;
+  if (!held || to.virtualSpace == 0) {
+    SendScintilla(SCI_COPY);
+    return;
+  }
+  const long textEnd = Column(to.position);
+  const long blanksTo = std::min(textEnd + to.virtualSpace, *held);
+  const long blanksFrom = textEnd + (from.position == to.position ? from.virtualSpace : 0);
+  QByteArray text(static_cast<int>(to.position - from.position) + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, from.position, to.position, text.data());
+  text.chop(1);
+  text.append(QByteArray(static_cast<int>(std::max(0L, blanksTo - blanksFrom)), ' '));
+  SendScintilla(SCI_COPYTEXT, static_cast<uintptr_t>(text.size()), text.constData());
 }
 
 void TSynEdit::LineBreak() {
-  const Caret caret = MainCaret();
+  // Over a column selection the block goes on every row, as typing and
+  // Delete take it; Scintilla's own line break would keep only the caret's
+  // row of it. The break then comes at the caret.
+  if (!SendScintilla(SCI_GETSELECTIONEMPTY) &&
+      (SendScintilla(SCI_SELECTIONISRECTANGLE) || SendScintilla(SCI_GETSELECTIONS) > 1)) {
+    SendScintilla(SCI_CLEAR);
+    FCarets.Set(FCarets.Main());
+  }
+  const Caret caret = FCarets.Main();
   const long line = LineOf(caret.position);
   const long caretColumn = Column(caret.position) + caret.virtualSpace;
   // Auto indent: as far in as the line's first non-blank (not beyond the
@@ -178,25 +192,25 @@ void TSynEdit::LineBreak() {
   }
   SendScintilla(SCI_NEWLINE);
   if (indent <= 0) return;
-  const Caret after = MainCaret();
+  const Caret after = FCarets.Main();
   const long end = LineEnd(LineOf(after.position));
   bool textFollows = false;
   for (long p = after.position; p < end && !textFollows; ++p) textFollows = !IsBlank(CharAt(p));
   if (textFollows) {
     const std::string blanks(static_cast<std::size_t>(indent), ' ');
-    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+    SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
   } else {
     // Only blanks would follow: they are held, the caret stands after them.
-    SetCaretAndAnchor({after.position, indent}, {after.position, indent});
+    FBlanks.Hold(indent);
   }
 }
 
 void TSynEdit::InsertLine() {
   if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
-  const Caret caret = MainCaret();
-  SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(caret.position), "\n");
+  const Caret caret = FCarets.Main();
+  SendScintilla(SCI_INSERTTEXT, static_cast<uintptr_t>(caret.position), "\n");
   // The caret stays where it was, also past the line end.
-  SetCaretAndAnchor(caret, caret);
+  FCarets.Set(caret, caret);
 }
 
 long TSynEdit::SmartTabColumn(long line, long column) const {
@@ -219,18 +233,18 @@ long TSynEdit::SmartTabColumn(long line, long column) const {
 void TSynEdit::Tab() {
   // Tab over a selection replaces it, like typing.
   if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
-  const Caret caret = MainCaret();
+  const Caret caret = FCarets.Main();
   const long line = LineOf(caret.position);
   const long column = Column(caret.position) + caret.virtualSpace;
   long target = SmartTabColumn(line, column);
-  if (target <= column) target = (column / kTabWidth + 1) * kTabWidth;
+  if (target <= column) target = (column / TabWidth + 1) * TabWidth;
   const long count = target - column;
   if (caret.position == LineEnd(line)) {
-    HoldBlanks(count);
+    FBlanks.Hold(count);
     return;
   }
   const std::string blanks(static_cast<std::size_t>(count), ' ');
-  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+  SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
 }
 
 void TSynEdit::ShiftTab() {
@@ -241,15 +255,15 @@ void TSynEdit::ShiftTab() {
     return;
   }
   // Back to the previous tab stop over blanks only.
-  Caret caret = MainCaret();
-  SetCaretAndAnchor(caret, caret);
+  Caret caret = FCarets.Main();
+  FCarets.Set(caret, caret);
   const long column = Column(caret.position) + caret.virtualSpace;
   if (column == 0) return;
-  const long target = (column - 1) / kTabWidth * kTabWidth;
+  const long target = (column - 1) / TabWidth * TabWidth;
   const long realColumn = Column(caret.position);
   if (caret.virtualSpace > 0) {
     caret.virtualSpace = std::max(0L, target - realColumn);
-    SetCaretAndAnchor(caret, caret);
+    FCarets.Set(caret, caret);
     if (target >= realColumn) return;
   }
   const long start = LineStart(LineOf(caret.position));
@@ -268,7 +282,7 @@ void TSynEdit::IndentLines(bool indent) {
   long last = LineOf(selEnd);
   // A selection that ends at a line start leaves that line alone.
   if (last > first && selEnd == LineStart(last)) --last;
-  const std::string blanks(kBlockIndent, ' ');
+  const std::string blanks(BlockIndentWidth, ' ');
   for (long line = first; line <= last; ++line) {
     const long start = LineStart(line);
     if (indent) {
@@ -276,13 +290,13 @@ void TSynEdit::IndentLines(bool indent) {
       if (LineEnd(line) > start) {
         SendScintilla(SCI_SETTARGETSTART, start);
         SendScintilla(SCI_SETTARGETEND, start);
-        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(blanks.size()), blanks.c_str());
+        SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
       }
       continue;
     }
     const long end = LineEnd(line);
     long count = 0;
-    while (count < kBlockIndent && start + count < end && CharAt(start + count) == ' ') ++count;
+    while (count < BlockIndentWidth && start + count < end && CharAt(start + count) == ' ') ++count;
     if (count == 0 && start < end && CharAt(start) == '\t') count = 1;
     if (count > 0) SendScintilla(SCI_DELETERANGE, start, count);
   }

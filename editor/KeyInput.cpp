@@ -1,6 +1,8 @@
 // Key presses and typed text: the key table's commands, and characters typed
 // at the caret.
-#include "EditScope.h"
+#include "TSynEdit.h"
+
+#include "ControlText.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -21,10 +23,10 @@ int TSynEdit::KeyFromEvent(const QKeyEvent* e) const {
   return 0;
 }
 
-std::optional<TSynEditorCommand> TSynEdit::CommandForKey(const QKeyEvent* e) const {
+std::optional<EditorCommand> TSynEdit::CommandForKey(const QKeyEvent* e) const {
   const int key = KeyFromEvent(e);
   if (key == 0 || (e->modifiers() & Qt::MetaModifier)) return std::nullopt;
-  TShiftState shift = ShiftStateFromQt(e->modifiers());
+  ShiftState shift = ShiftStateFromQt(e->modifiers());
   if (e->key() == Qt::Key_Backtab) shift |= ssShift;
   return FindKeyCommand(FKeystrokes, key, shift);
 }
@@ -74,21 +76,28 @@ void TSynEdit::TypeText(QKeyEvent* e) {
   FNoLine = false;
   const QString text = e->text();
   const bool empty = SendScintilla(SCI_GETSELECTIONEMPTY) != 0;
-  const Caret caret = MainCaret();
+  const Caret caret = FCarets.Main();
   const bool atLineEnd = caret.position == LineEnd(LineOf(caret.position));
   // The rows of a column selection take the blanks, and the trimming keeps
   // the column (EditScope).
   const bool column = SendScintilla(SCI_GETSELECTIONS) > 1;
   if (empty && atLineEnd && !column && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; })) {
-    HoldBlanks(text.size());
+    FBlanks.Hold(text.size());
     return;
   }
   // Typing coalesces into one undo step; only an edit that may leave blanks
   // at the line end is grouped with their removal.
   const bool group =
       !empty || FOverwrite || text.contains(u' ') || RestOfLineIsBlank(ControlText(*this), caret.position);
-  EditScope scope(*this, group);
-  if (FOverwrite && empty) {
+  const bool overwrite = FOverwrite && empty;
+  // Characters overwritten one after the other are one undo step, as typing
+  // in insert mode is; Scintilla makes a step of each, which the ledger
+  // takes back together.
+  if (overwrite && FOverwriteRun && FOverwriteRun->position == caret.position && caret.virtualSpace == 0)
+    FUndo.JoinNextStep(FOverwriteRun->serial);
+  FOverwriteRun.reset();
+  const EditScope scope = Edit(group);
+  if (overwrite) {
     // Overwrite: the characters typed replace as many after each caret,
     // within its line; the last caret first, so the others keep their place.
     std::vector<long> carets;
@@ -103,10 +112,15 @@ void TSynEdit::TypeText(QKeyEvent* e) {
     }
   }
   QsciScintillaBase::keyPressEvent(e);
+  if (overwrite) {
+    // Undo puts the caret back where the characters began.
+    FUndo.Mark(caret, false);
+    FOverwriteRun = OverwriteRun{FUndo.Serial(), FCarets.Main().position};
+  }
 }
 
 void TSynEdit::inputMethodEvent(QInputMethodEvent* e) {
   if (!e->commitString().isEmpty()) FNoLine = false;
-  EditScope scope(*this, false);
+  const EditScope scope = Edit(false);
   QsciScintilla::inputMethodEvent(e);
 }

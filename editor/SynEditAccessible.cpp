@@ -1,7 +1,7 @@
 #include "SynEditAccessible.h"
 
 #include "TSynEdit.h"
-#include "TSynFont.h"
+#include "EditorFont.h"
 
 #include <QAccessible>
 #include <QColor>
@@ -127,9 +127,7 @@ int SynEditAccessible::cursorPosition() const {
 void SynEditAccessible::setCursorPosition(int position) {
   const long p = PositionOf(position);
   TSynEdit* e = Editor();
-  e->SetCaretAndAnchor({p, 0}, {p, 0});
-  e->SendScintilla(Sci::SCI_SCROLLCARET);
-  e->UpdateBracketEmphasis();
+  e->SelectAsUser(p, p);
 }
 
 int SynEditAccessible::selectionCount() const {
@@ -158,15 +156,13 @@ void SynEditAccessible::addSelection(int startOffset, int endOffset) { setSelect
 
 void SynEditAccessible::removeSelection(int /*selectionIndex*/) {
   TSynEdit* e = Editor();
-  const TSynEdit::Caret caret = e->MainCaret();
-  e->SetCaretAndAnchor(caret, caret);
+  const Carets carets(*e);
+  carets.Set(carets.Main());
 }
 
 void SynEditAccessible::setSelection(int /*selectionIndex*/, int startOffset, int endOffset) {
   TSynEdit* e = Editor();
-  e->SetCaretAndAnchor({PositionOf(endOffset), 0}, {PositionOf(startOffset), 0});
-  e->SendScintilla(Sci::SCI_SCROLLCARET);
-  e->UpdateBracketEmphasis();
+  e->SelectAsUser(PositionOf(endOffset), PositionOf(startOffset));
 }
 
 // ---------------------------------------------------------------------------
@@ -241,9 +237,10 @@ QString SynEditAccessible::attributes(int offset, int* startOffset, int* endOffs
   family.truncate(static_cast<int>(qstrlen(family.constData())));
   // The size the user chose; one the platform could not draw as it is reads
   // as the size drawn.
-  const TSynFont& font = e->Font();
+  const EditorFont& font = e->Font();
   const int points =
-      font.Size() > 0 ? font.Size() : std::max(1, MulDiv(e->DrawnFont().pixelSize(), 72, font.PixelsPerInch()));
+      font.Size() > 0 ? font.Size()
+                      : std::max(1, FontArithmetic::MulDiv(e->DrawnFont().pixelSize(), 72, font.PixelsPerInch()));
   // QScintilla hands Qt's weights on as negative numbers.
   const bool bold = std::abs(e->SendScintilla(Sci::SCI_STYLEGETWEIGHT, style)) >= QFont::DemiBold;
   const bool italic = e->SendScintilla(Sci::SCI_STYLEGETITALIC, style) != 0;

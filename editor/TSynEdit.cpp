@@ -1,6 +1,6 @@
 #include "TSynEdit.h"
 
-#include "EditScope.h"
+#include "DrawnFont.h"
 #include "EditorAccessibility.h"
 #include "SynEditAccessible.h"
 #include "TSynSQLSyn.h"
@@ -37,9 +37,14 @@ TSynEdit::TSynEdit(QWidget* parent) : TSynEdit(0, parent) {}
 
 TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
     : QsciScintilla(parent),
-      FLines(*this),
+      FLines(*this, *this),
       FFont(pixelsPerInch > 0 ? pixelsPerInch : logicalDpiY(), kStoredFontName, kStoredFontHeight),
-      FKeystrokes(StoredKeyStrokes()) {
+      FKeystrokes(StoredKeyStrokes()),
+      FUndo(*this, MaxUndo),
+      FBookmarks(*this),
+      FBlanks(*this),
+      FEmphasis(*this),
+      FMotion(*this, FBlanks) {
   Configure();
   InstallEditorAccessibility(this);
 }
@@ -165,26 +170,6 @@ void TSynEdit::UseHighlighter() {
 // ---------------------------------------------------------------------------
 // Positions
 
-TSynEdit::Caret TSynEdit::MainCaret() const {
-  const long main = SendScintilla(SCI_GETMAINSELECTION);
-  return {SendScintilla(SCI_GETSELECTIONNCARET, main), SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, main)};
-}
-
-TSynEdit::Caret TSynEdit::MainAnchor() const {
-  const long main = SendScintilla(SCI_GETMAINSELECTION);
-  return {SendScintilla(SCI_GETSELECTIONNANCHOR, main), SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, main)};
-}
-
-void TSynEdit::SetCaretAndAnchor(Caret caret, Caret anchor) {
-  // An empty selection first: it also turns a column selection back into a
-  // normal one, which setting the range alone does not.
-  SendScintilla(SCI_SETEMPTYSELECTION, caret.position);
-  SendScintilla(SCI_SETSELECTION, caret.position, anchor.position);
-  SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, caret.virtualSpace);
-  SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, anchor.virtualSpace);
-  SendScintilla(SCI_CHOOSECARETX);
-}
-
 long TSynEdit::Column(long position) const { return SendScintilla(SCI_GETCOLUMN, position); }
 long TSynEdit::LineOf(long position) const { return SendScintilla(SCI_LINEFROMPOSITION, position); }
 long TSynEdit::LineStart(long line) const { return SendScintilla(SCI_POSITIONFROMLINE, line); }
@@ -192,11 +177,11 @@ long TSynEdit::LineEnd(long line) const { return SendScintilla(SCI_GETLINEENDPOS
 char TSynEdit::CharAt(long position) const { return static_cast<char>(SendScintilla(SCI_GETCHARAT, position)); }
 
 int TSynEdit::CaretX() const {
-  const Caret c = MainCaret();
+  const Caret c = FCarets.Main();
   return static_cast<int>(Column(c.position) + c.virtualSpace + 1);
 }
 
-int TSynEdit::CaretY() const { return static_cast<int>(LineOf(MainCaret().position) + 1); }
+int TSynEdit::CaretY() const { return static_cast<int>(LineOf(FCarets.Main().position) + 1); }
 
 bool TSynEdit::InsertMode() const { return !FOverwrite; }
 
@@ -229,7 +214,7 @@ void TSynEdit::OpenPopupAtCaret() {
   // Some platforms turn the Menu key into a context-menu event as well as a
   // key press: the menu opens once.
   if (!FPopupMenu || FPopupMenu->isVisible()) return;
-  const Caret caret = MainCaret();
+  const Caret caret = FCarets.Main();
   const long x = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
                  caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ");
   const long y = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret.position) +
@@ -247,13 +232,12 @@ void TSynEdit::OpenPopupAtCaret() {
 void TSynEdit::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier) &&
       SendScintilla(SCI_GETSELECTIONEMPTY) == 0) {
-    const Caret caret = MainCaret();
-    SetCaretAndAnchor(caret, caret);
+    FCarets.Set(FCarets.Main());
   }
   if (e->button() == Qt::MiddleButton) {
     // Pasting the X selection is an edit like any other.
     {
-      EditScope scope(*this, true);
+      const EditScope scope = Edit(true);
       QsciScintilla::mousePressEvent(e);
     }
     UpdateBracketEmphasis();
@@ -284,29 +268,30 @@ void TSynEdit::wheelEvent(QWheelEvent* e) {
 // ---------------------------------------------------------------------------
 // Commands and notifications
 
-void TSynEdit::ExecuteCommand(TSynEditorCommand command) {
+void TSynEdit::ExecuteCommand(EditorCommand command) {
   if (command == ecNone) return;
-  if (!MoveByCommand(command) && !EditByMessage(command) && !EditOfOurOwn(command)) {
+  if (!FMotion.Run(command) && !EditByMessage(command) && !EditOfOurOwn(command)) {
     switch (command) {
       case ecScrollUp: SendScintilla(SCI_LINESCROLLUP); break;
       case ecScrollDown: SendScintilla(SCI_LINESCROLLDOWN); break;
       case ecToggleMode: SetInsertMode(!InsertMode()); break;
-      case ecCopy: SendScintilla(SCI_COPY); break;
+      case ecCopy: Copy(); break;
       case ecUndo: Undo(); break;
       case ecRedo: Redo(); break;
       case ecSelectAll: SendScintilla(SCI_SELECTALL); break;
       case ecMatchBracket: MatchBracket(); break;
-      case ecNormalSelect: SetSelectionMode(smNormal); break;
-      case ecColumnSelect: SetSelectionMode(smColumn); break;
-      case ecLineSelect: SetSelectionMode(smLine); break;
+      case ecNormalSelect: FMotion.SetMode(smNormal); break;
+      case ecColumnSelect: FMotion.SetMode(smColumn); break;
+      case ecLineSelect: FMotion.SetMode(smLine); break;
       case EcToggleMarkupWord: FMarkupWord = !FMarkupWord; break;
       case ecGotoMarker0: case ecGotoMarker1: case ecGotoMarker2: case ecGotoMarker3: case ecGotoMarker4:
       case ecGotoMarker5: case ecGotoMarker6: case ecGotoMarker7: case ecGotoMarker8: case ecGotoMarker9:
-        GotoMarker(command - ecGotoMarker0);
+        if (const auto place = FBookmarks.Target(command - ecGotoMarker0))
+          FMotion.MoveToLineColumn(place->line, place->column);
         break;
       case ecSetMarker0: case ecSetMarker1: case ecSetMarker2: case ecSetMarker3: case ecSetMarker4:
       case ecSetMarker5: case ecSetMarker6: case ecSetMarker7: case ecSetMarker8: case ecSetMarker9:
-        SetMarker(command - ecSetMarker0);
+        FBookmarks.Toggle(command - ecSetMarker0, LineOf(FCarets.Main().position), CaretX() - 1);
         break;
       // The colouring defines no foldable regions: nothing to fold or unfold.
       case EcFoldLevel0: case EcFoldLevel1: case EcFoldLevel2: case EcFoldLevel6: case EcFoldLevel7:
@@ -322,36 +307,24 @@ void TSynEdit::OnModified(int position, int modificationType, const char* /*text
                           int /*line*/, int /*foldNow*/, int /*foldPrev*/, int token, int /*annotationLines*/) {
   const bool beforeInsert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
   const bool beforeDelete = (modificationType & SC_MOD_BEFOREDELETE) != 0;
-  if (beforeInsert || beforeDelete) SynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  if (beforeInsert || beforeDelete) {
+    FEmphasis.TextChanging();
+    SynEditAccessible::TextChanging(*this, beforeInsert, position, length);
+  }
   else if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) SynEditAccessible::TextChangeReported(*this);
   if (FLoading) return;
   if (modificationType & SC_MOD_CONTAINER) {
-    UndoMarkReached(token, (modificationType & SC_PERFORMED_UNDO) != 0);
+    if (FUndo.MarkPassed(token, (modificationType & SC_PERFORMED_UNDO) != 0)) FNoLine = true;
     return;
   }
-  const bool user = (modificationType & SC_PERFORMED_USER) != 0;
   if (beforeInsert || beforeDelete) {
     if (beforeInsert) FNoLine = false;
-    if (user) RecordEdit(beforeInsert, position, length);
+    if (modificationType & SC_PERFORMED_USER) FBlanks.Changing(beforeInsert, position, length);
     return;
   }
-  // The last step of an undo or redo may be a caret mark (CaretAfterUndo),
-  // which changes no text.
-  if (!(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_LASTSTEPINUNDOREDO))) return;
-  if (user) {
-    if (modificationType & SC_STARTACTION) {
-      FUndoSteps = std::min(FUndoSteps + 1, MaxUndo);
-      FRedoSteps = 0;
-    }
-  } else if (modificationType & SC_LASTSTEPINUNDOREDO) {
-    if (modificationType & SC_PERFORMED_UNDO) {
-      FUndoSteps = std::max(0, FUndoSteps - 1);
-      ++FRedoSteps;
-    } else if (modificationType & SC_PERFORMED_REDO) {
-      FUndoSteps = std::min(FUndoSteps + 1, MaxUndo);
-      FRedoSteps = std::max(0, FRedoSteps - 1);
-    }
-  }
+  // The last step of an undo or redo may be a caret mark, which changes no
+  // text.
+  if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_LASTSTEPINUNDOREDO)) FUndo.Noted(modificationType);
 }
 
 void TSynEdit::OnUpdateUI(int updated) {
@@ -379,9 +352,91 @@ void TSynEdit::ScrollBackIntoText() {
     if (line >= SendScintilla(SCI_GETLINECOUNT)) break;
     right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, LineEnd(line)));
   }
-  const Caret caret = MainCaret();
+  const Caret caret = FCarets.Main();
   right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
                               caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ") + kCaretSlop);
   const long textRight = viewport()->width() - SendScintilla(SCI_GETMARGINRIGHT);
   if (right < textRight) SendScintilla(SCI_SETXOFFSET, std::max(0L, xOffset - (textRight - right)));
 }
+
+// ---------------------------------------------------------------------------
+// Font and bracket emphasis
+
+void TSynEdit::ApplyFont() {
+  const int dpi = std::max(1, viewport()->logicalDpiY());
+  const DrawnFontChoice choice = ChooseDrawnFont(FFont, dpi);
+  FDrawnFont = choice.font;
+  FDrawnFont.setPixelSize(choice.pixels);
+  const QColor text = QApplication::palette().color(QPalette::Text);
+  if (FHighlighter) FHighlighter->SetEditorFont(choice.font, text);
+  else setFont(choice.font);
+  FEmphasis.SetFont(FDrawnFont, dpi);
+}
+
+void TSynEdit::UpdateBracketEmphasis() {
+  // Every place the caret settles after a key, a click or a call comes here:
+  // blanks held on a line the caret left go.
+  FBlanks.Follow(LineOf(FCarets.Main().position));
+  FEmphasis.Update(FHighlighter != nullptr);
+}
+
+void TSynEdit::MatchBracket() {
+  const auto pair = FEmphasis.Find(FHighlighter != nullptr, kWholeText);
+  if (!pair) return;
+  // The caret goes directly after the partner: the character before the
+  // caret is looked at first, so the same pair stays emphasised and the
+  // command jumps back.
+  const long position = LineStart(pair->partner.line) + pair->partner.column + 1;
+  FCarets.Set({position, 0});
+  SendScintilla(SCI_SCROLLCARET);
+}
+
+// ---------------------------------------------------------------------------
+// The line list's operations
+
+void TSynEdit::RemoveAllLines() {
+  FLoading = true;
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  FLoading = false;
+  FNoLine = true;
+  FUndo.Clear();
+  FBookmarks.Clear();
+  FBlanks.Forget();
+  SendScintilla(SCI_SETEMPTYSELECTION, 0L);
+  SendScintilla(SCI_CHOOSECARETX);
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0L);
+  SendScintilla(SCI_SETXOFFSET, 0L);
+  UpdateBracketEmphasis();
+  viewport()->update();
+}
+
+void TSynEdit::AppendLine(const QByteArray& utf8) {
+  QByteArray bytes = utf8;
+  if (!FNoLine) bytes.prepend('\n');
+  FLoading = true;
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+  SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  FLoading = false;
+  FNoLine = false;
+}
+
+// ---------------------------------------------------------------------------
+// Ways in from outside the keys
+
+void TSynEdit::SelectAsUser(long caret, long anchor) {
+  FCarets.Set({caret, 0}, {anchor, 0});
+  SendScintilla(SCI_SCROLLCARET);
+  UpdateBracketEmphasis();
+}
+
+// NOTE: QScintilla's slots would go to Scintilla directly, past the undo
+// limit, the caret that undo puts back, the paste of a text holding NUL and
+// the trailing-blank rules: whoever connects an action to them gets the
+// editor's commands instead.
+void TSynEdit::undo() { ExecuteCommand(ecUndo); }
+void TSynEdit::redo() { ExecuteCommand(ecRedo); }
+void TSynEdit::paste() { ExecuteCommand(ecPaste); }
+void TSynEdit::cut() { ExecuteCommand(ecCut); }

@@ -1,5 +1,7 @@
 #include "TSynSQLSyn.h"
 
+#include <new>
+
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -81,6 +83,23 @@ QFont TSynSQLSyn::defaultFont(int style) const {
 }
 
 void TSynSQLSyn::styleText(int start, int end) {
+  // Called while the editor paints: a failure here would leave the paint
+  // half done and reach the event loop. Without memory for the buffers the
+  // range is shown plain, which needs none, and coloured again once it is
+  // styled anew.
+  try {
+    StyleLines(start, end);
+  } catch (const std::bad_alloc&) {
+    std::vector<char>().swap(FBuffer);
+    std::vector<char>().swap(FStyles);
+    decltype(FTokens)().swap(FTokens);
+    if (editor() == nullptr || end <= start) return;
+    startStyling(start);
+    setStyling(end - start, static_cast<int>(SqlTokenKind::Space));
+  }
+}
+
+void TSynSQLSyn::StyleLines(int start, int end) {
   QsciScintilla* ed = editor();
   if (ed == nullptr || end <= start) return;
   const long lineCount = ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
@@ -132,5 +151,5 @@ void TSynSQLSyn::styleText(int start, int end) {
     ed->SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, line, static_cast<long>(state));
   }
   startStyling(static_cast<int>(base));
-  ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(FStyles.size()), FStyles.data());
+  ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<uintptr_t>(FStyles.size()), FStyles.data());
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The SQL dialects the colouring knows; the program uses only this one.
-enum TSQLDialect { sqlSybase };
+enum SqlDialect { sqlSybase };
 
 // The SQL colouring of the editor: a QScintilla custom lexer over the SQL
 // tokenizer. Styles are the SqlTokenKind values: reserved words bold,
@@ -37,8 +37,8 @@ class TSynSQLSyn : public QsciLexerCustom {
 public:
   explicit TSynSQLSyn(QObject* parent = nullptr);
 
-  TSQLDialect SQLDialect() const noexcept { return FSQLDialect; }
-  void SetSQLDialect(TSQLDialect dialect) noexcept { FSQLDialect = dialect; }
+  SqlDialect SQLDialect() const noexcept { return FSQLDialect; }
+  void SetSQLDialect(SqlDialect dialect) noexcept { FSQLDialect = dialect; }
 
   // Stored with the window as False. It does not switch the colouring off:
   // the editor colours with an attached highlighter whatever this says.
@@ -58,7 +58,8 @@ public:
   void styleText(int start, int end) override;
 
 private:
-  TSQLDialect FSQLDialect = sqlSybase;
+  void StyleLines(int start, int end);
+  SqlDialect FSQLDialect = sqlSybase;
   bool FEnabled = true;
   QFont FFont;
   QColor FTextColor = Qt::black;

@@ -29,7 +29,7 @@ public:
 // put in, a removal is the empty range where the text was.
 struct EditRange {
   long from = 0, to = 0;
-  friend bool operator==(const EditRange&, const EditRange&) = default;
+  bool operator==(const EditRange&) const = default;
 };
 
 // Records a change that is about to happen: `length` bytes put in or taken
@@ -50,7 +50,7 @@ bool DeletionLeavesTrailingBlank(const EditedText& text, long position, long vir
 // Blanks to remove at the end of `line`: positions [from, to).
 struct BlankTrim {
   long line = 0, from = 0, to = 0;
-  friend bool operator==(const BlankTrim&, const BlankTrim&) = default;
+  bool operator==(const BlankTrim&) const = default;
 };
 
 // The blanks an edit leaves at line ends: on every line one of `edits`

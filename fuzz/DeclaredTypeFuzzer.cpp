@@ -100,7 +100,8 @@ void CheckResultNames(std::string_view declared, const std::vector<std::string_v
     return;
   }
 
-  static const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  static const SQLiteLibraryUse library;  // held for the fuzzer's whole run
+  const SQLiteApi& api = library.Api();
   const std::vector<TFieldDef> defs = MakeFieldDefs(api, stmt, false);
   const int count = sqlite3_column_count(stmt);
   Check(static_cast<int>(defs.size()) == count);

@@ -26,9 +26,10 @@
 // No statement may write a file: an input whose statement contains ATTACH or
 // VACUUM (in any letter case) is skipped, because ATTACH creates database
 // files and VACUUM INTO writes one. Temporary tables and sorts are kept in
-// memory. The connection is fresh for every input, so nothing carries over.
+// memory by the connection itself. The connection is fresh for every input, so nothing carries over.
 #include "Exception.h"
 #include "GridRules.h"
+#include "MemoryBudget.h"
 #include "QuotedIdentifier.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
@@ -122,7 +123,8 @@ const Template& Sample() {
                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))});
     sqlite3_finalize(stmt);
     if (s.Columns.empty()) std::abort();
-    sqlite3_hard_heap_limit64(256LL << 20);
+    // The connection sets the engine's heap limit from the budget at every run.
+    SetMemoryBudgetOverride(std::size_t{256} << 20);
     return s;
   }();
   return t;
@@ -192,14 +194,11 @@ void CheckValue(const TField& field, const TFieldValue& v) {
   const auto size = static_cast<std::size_t>(std::max(field.Size(), 0));
   switch (field.DataType()) {
     case ftBoolean: Check(v.Int == 0 || v.Int == 1); break;
-    case ftString:
-    case ftFixedChar:
+    // Texts are whole whatever their declared size; only bytes are cut to it.
     case ftBytes:
     case ftVarBytes: Check(v.Bytes.size() <= size); break;
     case ftWideString:
     case ftFixedWideChar:
-      Check(v.Bytes.size() <= 2 * size);
-      [[fallthrough]];
     case ftWideMemo:
       Check(v.Bytes.size() % 2 == 0);
       Check(reinterpret_cast<std::uintptr_t>(v.Bytes.data()) % 2 == 0 || v.Bytes.empty());
@@ -298,7 +297,6 @@ void Run(std::string_view sql, std::string_view values, std::uint8_t moves) {
   Check(copy != nullptr);
   Check(sqlite3_backup_step(copy, -1) == SQLITE_DONE);
   sqlite3_backup_finish(copy);
-  sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4096);
   sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 64);
   StepBound bound(connection);

@@ -13,7 +13,7 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -35,7 +35,7 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
   year = static_cast<int>(y + (month <= 2));
 }
 
-const std::int64_t kDayZero = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kDayZero = DaysFromCivil(1899, 12, 30);
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -122,7 +122,24 @@ bool ReadFormTime(std::string_view s, std::size_t& i, EngineForm& f) {
   return true;
 }
 
+// The date alone as nearly every stored date is written, "YYYY-MM-DD", read
+// in one go: the general walk below cost a loaded result a few percent.
+bool ReadPlainDate(std::string_view s, EngineForm& f) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!IsDigit(s[k])) return false;
+  const auto digit = [&](std::size_t k) { return s[k] - '0'; };
+  const int month = digit(5) * 10 + digit(6), day = digit(8) * 10 + digit(9);
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  f.Year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  f.Month = month;
+  f.Day = day;
+  f.HasDate = true;
+  return true;
+}
+
 bool ReadEngineForm(std::string_view s, EngineForm& f) {
+  if (ReadPlainDate(s, f)) return true;
   std::size_t i = 0;
   if (s.size() >= 5 && s[4] == '-') {
     if (!FixedDigits(s, i, 4, 0, 9999, f.Year) || !Expect(s, i, '-') || !FixedDigits(s, i, 2, 1, 12, f.Month) ||

@@ -1,5 +1,7 @@
 #include "MemoryBudget.h"
 
+#include "BackgroundRelease.h"
+
 #include <sys/resource.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -37,6 +39,9 @@ std::size_t MemoryBudget() {
                            : SIZE_MAX;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    // The address space of a result dropped a moment ago counts until it is
+    // really given back.
+    AwaitBackgroundRelease();
     const std::size_t used = AddressSpaceInUse() + kReserve;
     const auto cap = static_cast<std::size_t>(limit.rlim_cur);
     budget = std::min(budget, cap > used ? cap - used : 0);
@@ -49,6 +54,15 @@ void SetMemoryBudgetOverride(std::size_t bytes) { gOverride.store(bytes); }
 std::string ResultTooLargeMessage(long long rows) {
   return "Das Ergebnis ist zu gro\xC3\x9F f\xC3\xBCr den Arbeitsspeicher: nach " + std::to_string(rows) +
          " Datens\xC3\xA4tzen abgebrochen.";
+}
+
+std::string EngineOutOfMemoryMessage() {
+  return "Der Arbeitsspeicher reicht f\xC3\xBCr diese Anweisung nicht aus: sie wurde abgebrochen.";
+}
+
+std::string UndoneChangesLine() {
+  return "Alle \xC3\x84nderungen seit dem Start des Programms (oder seit dem letzten ROLLBACK) wurden "
+         "r\xC3\xBC" "ckg\xC3\xA4ngig gemacht.";
 }
 
 void ReturnFreeMemory() noexcept {

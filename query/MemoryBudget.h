@@ -18,6 +18,15 @@ void SetMemoryBudgetOverride(std::size_t bytes);
 // den Arbeitsspeicher: nach <rows> Datensätzen abgebrochen."
 std::string ResultTooLargeMessage(long long rows);
 
+// The message of a statement that the engine stopped for want of memory when
+// no result rows were involved (compiling it, or a statement without result
+// columns).
+std::string EngineOutOfMemoryMessage();
+
+// The line added to the message of a failure after which the engine had
+// rolled back the transaction on its own.
+std::string UndoneChangesLine();
+
 // Gives the allocator's free pages back to the system (where the C library
 // can), for after a large result and what its views kept for it are gone.
 void ReturnFreeMemory() noexcept;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -171,34 +172,43 @@ std::vector<TFieldDef> MakeFieldDefs(const SQLiteApi& api, sqlite3_stmt* stmt, b
 
 void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldDef>& fields,
              RowStore& store) {
-  // Values are converted first and stored together, so a conversion failure
-  // leaves the store untouched. The views point into the engine's buffers,
-  // which stay valid until the next step since every column is read once.
-  // Raw room on the stack: constructing 32 values per row only to overwrite
-  // them cost a tenth of the load.
+  // Numbers go straight into the row's slots; texts are gathered and copied
+  // when the row is committed, so a conversion failure appends nothing. The
+  // views point into the engine's buffers, which stay valid until the next
+  // step since every column is read once.
+  // Raw room on the stack: clearing 32 views per row only to overwrite them
+  // cost a third of the loading.
   constexpr std::size_t kLocal = 32;
-  alignas(TFieldValue) unsigned char local[kLocal * sizeof(TFieldValue)];
-  std::vector<TFieldValue> heap;
-  TFieldValue* values = reinterpret_cast<TFieldValue*>(local);
+  alignas(std::string_view) unsigned char local[kLocal * sizeof(std::string_view)];
+  std::vector<std::string_view> heap;
+  auto* texts = reinterpret_cast<std::string_view*>(local);
   if (fields.size() > kLocal) {
     heap.resize(fields.size());
-    values = heap.data();
+    texts = heap.data();
   }
   // FMTBcd texts, alive until the row is stored; reserved so that growing
   // never moves a text that a view already points into.
   std::vector<std::string> decimals;
 
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const TFieldDef& def = fields[i];
-    TFieldValue& v = *new (&values[i]) TFieldValue{};
+  const RowStore::RowSlots row = store.BeginRow();
+  const int count = static_cast<int>(fields.size());
+  for (int i = 0; i < count; ++i) {
+    const TFieldDef& def = fields[static_cast<std::size_t>(i)];
+    const auto slot = static_cast<std::size_t>(store.SlotOf(i));
     // The value itself, then one call for its storage class and one to read
     // it: the column calls would each look the column up and check the
     // connection for a failed allocation again. The connection is opened
     // without the engine's mutex, where the value may be read directly.
-    sqlite3_value* value = api.column_value(stmt, static_cast<int>(i));
+    sqlite3_value* value = api.column_value(stmt, i);
     const int storage = api.value_type(value);
-    if (storage == SQLITE_NULL) continue;
-    v.IsNull = false;
+    if (storage == SQLITE_NULL || def.DataType == ftUnknown) {
+      RowStore::SetNull(row, i);
+      if (store.IsTextColumn(i))
+        new (&texts[slot]) std::string_view();
+      else
+        row.Numbers[slot] = 0;
+      continue;
+    }
     // The engine hands back no text for an empty blob, or when converting
     // the value to text runs out of memory.
     const auto text = [&](bool wide, std::size_t limit) {
@@ -210,21 +220,22 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
       }
       return std::string_view(static_cast<const char*>(p), std::min(n, limit));
     };
+    const auto put = [&](std::string_view v) { new (&texts[slot]) std::string_view(v); };
+    const auto integer = [&](std::int64_t v) { row.Numbers[slot] = static_cast<std::uint64_t>(v); };
+    const auto real = [&](double v) { std::memcpy(&row.Numbers[slot], &v, sizeof v); };
     const auto size = static_cast<std::size_t>(std::max(def.Size, 0));
     switch (def.DataType) {
+      // The whole stored text: a field's size sizes its column only, as a
+      // cut to it in bytes would give wrong values and broken characters.
       case ftString:
       case ftFixedChar:
-        v.Bytes = text(false, size);
-        break;
       case ftMemo:
-        v.Bytes = text(false, SIZE_MAX);
+        put(text(false, SIZE_MAX));
         break;
       case ftWideString:
       case ftFixedWideChar:
-        v.Bytes = text(true, 2 * size);
-        break;
       case ftWideMemo:
-        v.Bytes = text(true, SIZE_MAX);
+        put(text(true, SIZE_MAX));
         break;
       case ftBlob:
       case ftBytes:
@@ -232,7 +243,7 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
         const auto* p = static_cast<const char*>(api.value_blob(value));
         auto n = static_cast<std::size_t>(api.value_bytes(value));
         if (def.DataType != ftBlob) n = std::min(n, size);
-        v.Bytes = p == nullptr ? std::string_view() : std::string_view(p, n);
+        put(p == nullptr ? std::string_view() : std::string_view(p, n));
         break;
       }
       case ftSmallint:
@@ -240,40 +251,39 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
       case ftInteger:
       case ftLargeint:
         // The stored integer whole: a kind's nominal width only sizes its column.
-        v.Int = api.value_int64(value);
+        integer(api.value_int64(value));
         break;
       case ftBoolean:
         // All 64 bits: a value whose low 32 bits are zero (2^32, -2^63) is still true.
-        v.Int = api.value_int64(value) != 0 ? 1 : 0;
+        integer(api.value_int64(value) != 0 ? 1 : 0);
         break;
       case ftFloat:
       case ftCurrency:
-        v.Float = api.value_double(value);
+        real(api.value_double(value));
         break;
       case ftBCD:
-        v.Int = DoubleToBCD(api.value_double(value));
+        integer(DoubleToBCD(api.value_double(value)));
         break;
       case ftFMTBcd:
         if (decimals.capacity() == 0) decimals.reserve(fields.size());
         decimals.push_back(NormalizeDecimalText(text(false, SIZE_MAX)));
-        v.Bytes = decimals.back();
+        put(decimals.back());
         break;
       case ftDate:
       case ftTime:
       case ftDateTime:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-          v.Float = NumberToDateTime(api.value_double(value));
+          real(NumberToDateTime(api.value_double(value)));
         } else {
           const std::string_view t = text(false, SIZE_MAX);
-          v.Float = def.DataType == ftDate   ? TextToDate(t)
-                    : def.DataType == ftTime ? TextToTime(t, true)
-                                             : TextToDateTime(t);
+          real(def.DataType == ftDate   ? TextToDate(t)
+               : def.DataType == ftTime ? TextToTime(t, true)
+                                        : TextToDateTime(t));
         }
         break;
       case ftUnknown:
-        v.IsNull = true;
         break;
     }
   }
-  store.AppendRow(values);
+  store.CommitRow(texts);
 }

@@ -20,9 +20,24 @@ constexpr std::size_t kPrefix = sizeof(std::uint32_t);
 // keep it after freeing, since it raises its own mapping threshold as large
 // blocks come and go.
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
+static_assert(kMapFrom >= kReleaseRecordSize, "a released block carries its hand-over record");
 // A value of kLongLength bytes or more keeps that as its length and its real
 // length in a 4-byte prefix in front of its bytes.
 constexpr std::uint16_t kLongLength = 0xFFFF;
+
+// Room for one more element, doubling the capacity when full: growing by one
+// each time copied the whole list at every append, quadratic in the rows.
+template <typename T>
+void ReserveOneMore(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * list.capacity()));
+}
+
+void* Map(std::size_t size) {
+  void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return at == MAP_FAILED ? nullptr : at;
+}
+
+void Unmap(void* at, std::size_t size) noexcept { munmap(at, size); }
 
 bool IsText(RowStore::Rep r) { return r == RowStore::Rep::Bytes || r == RowStore::Rep::Utf16; }
 
@@ -65,6 +80,7 @@ RowStore::RowStore(const std::vector<TFieldType>& kinds, std::size_t budget)
   for (TFieldType k : kinds) {
     FReps.push_back(RepOf(k));
     FSlot.push_back(static_cast<int>(IsText(FReps.back()) ? FTexts++ : FNumbers++));
+    if (IsText(FReps.back())) FTextReps.push_back(FReps.back());
   }
   const std::size_t perRow = FNumbers * sizeof(std::uint64_t) + (FTexts > 0 ? sizeof(std::uint64_t) : 0) +
                              FTexts * sizeof(std::uint16_t) + FNullBytes;
@@ -79,20 +95,33 @@ RowStore::RowStore(const std::vector<TFieldType>& kinds, std::size_t budget)
 }
 
 RowStore::~RowStore() {
-  for (const Region& r : FRegions) {
-    if (r.size >= kMapFrom)
-      munmap(r.at, r.size);
+  // The small regions go to the allocator here; the mapped ones, nearly all
+  // of a large store, are handed on in the same list, which needs nothing
+  // allocated (a destructor must not fail).
+  std::size_t mapped = 0;
+  for (const ReleasedBlock& r : FRegions) {
+    if (r.Size >= kMapFrom)
+      FRegions[mapped++] = r;
     else
-      std::free(r.at);
+      std::free(r.At);
   }
+  FRegions.resize(mapped);
+  ReleaseInBackground(std::move(FRegions), Unmap);
 }
 
 void* RowStore::Allocate(std::size_t size) {
-  FRegions.reserve(FRegions.size() + 1);  // before the allocation: nothing can leak after it
+  ReserveOneMore(FRegions);  // before the allocation: nothing can leak after it
   void* at;
   if (size >= kMapFrom) {
-    at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
+    PrepareBackgroundRelease();  // now, so that dropping the store allocates nothing
+    at = Map(size);
+    // The address space of a store dropped a moment ago may still be on its
+    // way back to the system.
+    if (at == nullptr) {
+      AwaitBackgroundRelease();
+      at = Map(size);
+    }
+    if (at == nullptr) throw std::bad_alloc();
   } else {
     at = std::malloc(size);
     if (at == nullptr) throw std::bad_alloc();
@@ -124,81 +153,98 @@ char* RowStore::StoreArea(std::size_t size) {
   return at;
 }
 
-std::size_t RowStore::AreaSize(const TFieldValue* values) const {
-  std::size_t size = 0;
-  for (std::size_t c = 0; c < FReps.size(); ++c)
-    if (IsText(FReps[c]) && !values[c].IsNull) size = Advance(size, FReps[c], values[c].Bytes.size());
-  return size;
+void RowStore::CheckBudget(std::size_t growth) const {
+  // The rows' share of the views is counted for the rows held so far as well.
+  const std::size_t held = FAllocated + static_cast<std::size_t>(FRowCount) * kViewBytesPerRow;
+  if (held > FBudget || growth > FBudget - held) throw EOutOfMemory(ResultTooLargeMessage(FRowCount));
 }
 
-// An upper bound of what appending a row with texts of `area` bytes allocates.
-std::size_t RowStore::GrowthFor(std::size_t area) const {
-  std::size_t growth = kViewBytesPerRow;
-  if (FBlocks.size() == static_cast<std::size_t>(FRowCount >> FRowShift)) growth += FBlockBytes;
-  if (area + 1 > FFreeLeft) growth += std::max(area, FNextChunk);
-  return growth;
+RowStore::RowSlots RowStore::BeginRow() {
+  if (FRowCount == INT_MAX) throw EDatabaseError("Too many rows in the result");
+  // A row begun and left (its loading failed) may have added this row's
+  // block already; a second one would shift every later row.
+  const bool newBlock = FBlocks.size() == static_cast<std::size_t>(FRowCount >> FRowShift);
+  CheckBudget(kViewBytesPerRow + (newBlock ? FBlockBytes : 0));
+  if (newBlock) {
+    ReserveOneMore(FBlocks);
+    FBlocks.push_back(static_cast<char*>(Allocate(FBlockBytes)));
+  }
+  char* block = BlockOf(FRowCount);
+  const std::size_t r = InBlock(FRowCount);
+  std::uint8_t* nulls = reinterpret_cast<std::uint8_t*>(block + FNullAt) + r * FNullBytes;
+  std::memset(nulls, 0, FNullBytes);
+  return {reinterpret_cast<std::uint64_t*>(block) + r * FNumbers, nulls};
+}
+
+void RowStore::CommitRow(const std::string_view* texts) {
+  if (FTexts > 0) {
+    std::size_t areaSize = 0;
+    for (std::size_t t = 0; t < FTexts; ++t) areaSize = Advance(areaSize, FTextReps[t], texts[t].size());
+    // An upper bound of what the texts allocate.
+    if (areaSize + 1 > FFreeLeft) CheckBudget(kViewBytesPerRow + std::max(areaSize, FNextChunk));
+    char* area = areaSize > 0 ? StoreArea(areaSize) : nullptr;
+
+    char* block = BlockOf(FRowCount);
+    const std::size_t r = InBlock(FRowCount);
+    reinterpret_cast<char**>(block + FAddressAt)[r] = area;
+    auto* lengths = reinterpret_cast<std::uint16_t*>(block + FLengthAt) + r * FTexts;
+    std::size_t offset = 0;
+    for (std::size_t t = 0; t < FTexts; ++t) {
+      const std::size_t size = texts[t].size();
+      const std::size_t next = Advance(offset, FTextReps[t], size);
+      if (size > 0) {
+        char* at = area + next - size;
+        if (size >= kLongLength) {
+          // SQLite caps a value below 2^31 bytes, so the prefix always holds the size.
+          const auto prefix = static_cast<std::uint32_t>(size);
+          std::memcpy(at - kPrefix, &prefix, kPrefix);
+        }
+        std::memcpy(at, texts[t].data(), size);
+      }
+      lengths[t] = static_cast<std::uint16_t>(std::min<std::size_t>(size, kLongLength));
+      offset = next;
+    }
+  } else {
+    CheckBudget(kViewBytesPerRow);
+  }
+  ++FRowCount;
 }
 
 void RowStore::AppendRow(const TFieldValue* values) {
-  if (FRowCount == INT_MAX) throw EDatabaseError("Too many rows in the result");
-  // The rows' share of the views is counted for the rows held so far as well.
-  const std::size_t held = FAllocated + static_cast<std::size_t>(FRowCount) * kViewBytesPerRow;
-  const std::size_t areaSize = AreaSize(values);
-  const std::size_t growth = GrowthFor(areaSize);
-  if (held > FBudget || growth > FBudget - held) throw EOutOfMemory(ResultTooLargeMessage(FRowCount));
-
-  // An append that failed (out of memory for the area) may have added this
-  // row's block already; a second one would shift every later row.
-  if (FBlocks.size() == static_cast<std::size_t>(FRowCount >> FRowShift)) {
-    FBlocks.reserve(FBlocks.size() + 1);
-    FBlocks.push_back(static_cast<char*>(Allocate(FBlockBytes)));
+  // Raw room on the stack: clearing 32 views per row only to overwrite them
+  // cost a third of the loading.
+  constexpr std::size_t kLocal = 32;
+  alignas(std::string_view) unsigned char local[kLocal * sizeof(std::string_view)];
+  std::vector<std::string_view> heap;
+  auto* texts = reinterpret_cast<std::string_view*>(local);
+  if (FTexts > kLocal) {
+    heap.resize(FTexts);
+    texts = heap.data();
   }
-  char* area = areaSize > 0 ? StoreArea(areaSize) : nullptr;
-
-  char* block = FBlocks.back();
-  const std::size_t r = InBlock(FRowCount);
-  auto* numbers = reinterpret_cast<std::uint64_t*>(block) + r * FNumbers;
-  auto* lengths = reinterpret_cast<std::uint16_t*>(block + FLengthAt) + r * FTexts;
-  std::uint8_t* nulls = reinterpret_cast<std::uint8_t*>(block + FNullAt) + r * FNullBytes;
-  if (FTexts > 0) reinterpret_cast<char**>(block + FAddressAt)[r] = area;
-  std::memset(nulls, 0, FNullBytes);
-  std::size_t offset = 0;
+  const RowSlots row = BeginRow();
   for (std::size_t c = 0; c < FReps.size(); ++c) {
     const TFieldValue& v = values[c];
     const auto slot = static_cast<std::size_t>(FSlot[c]);
     if (v.IsNull) {
-      nulls[c / 8] = static_cast<std::uint8_t>(nulls[c / 8] | (1u << (c % 8)));
-      if (IsText(FReps[c])) lengths[slot] = 0;
-      else numbers[slot] = 0;
+      SetNull(row, static_cast<int>(c));
+      if (IsText(FReps[c])) new (&texts[slot]) std::string_view();
+      else row.Numbers[slot] = 0;
       continue;
     }
     switch (FReps[c]) {
       case Rep::Int:
-        numbers[slot] = static_cast<std::uint64_t>(v.Int);
+        row.Numbers[slot] = static_cast<std::uint64_t>(v.Int);
         break;
       case Rep::Float:
-        std::memcpy(&numbers[slot], &v.Float, sizeof(std::uint64_t));
+        std::memcpy(&row.Numbers[slot], &v.Float, sizeof(std::uint64_t));
         break;
       case Rep::Bytes:
-      case Rep::Utf16: {
-        const std::size_t size = v.Bytes.size();
-        const std::size_t next = Advance(offset, FReps[c], size);
-        if (size > 0) {
-          char* at = area + next - size;
-          if (size >= kLongLength) {
-            // SQLite caps a value below 2^31 bytes, so the prefix always holds the size.
-            const auto prefix = static_cast<std::uint32_t>(size);
-            std::memcpy(at - kPrefix, &prefix, kPrefix);
-          }
-          std::memcpy(at, v.Bytes.data(), size);
-        }
-        lengths[slot] = static_cast<std::uint16_t>(std::min<std::size_t>(size, kLongLength));
-        offset = next;
+      case Rep::Utf16:
+        new (&texts[slot]) std::string_view(v.Bytes);
         break;
-      }
     }
   }
-  ++FRowCount;
+  CommitRow(texts);
 }
 
 TFieldValue RowStore::Value(int row, int col) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundRelease.h"
 #include "FieldTypes.h"
 
 #include <cstddef>
@@ -15,7 +16,8 @@
 // dies. Rows are kept in blocks of a fixed row count: appending never copies
 // earlier rows. Blocks and chunks of some size are mapped from the system
 // directly, so that the memory goes back to it when the store dies instead of
-// staying with the allocator.
+// staying with the allocator; they go back on the releasing thread (see
+// BackgroundRelease.h), so that dropping a store of any size is quick.
 class RowStore {
 public:
   // How a column's values are held; decided by its field kind.
@@ -39,6 +41,26 @@ public:
   // the row would pass the budget; nothing is appended then.
   void AppendRow(const TFieldValue* values);
 
+  // The same in two steps, for a loader that reads each value straight into
+  // its place. BeginRow makes room for the next row and returns its number
+  // slots and its NULL bitmap, all bits clear; the caller stores each number
+  // at Numbers[SlotOf(col)] (an integer or a double's bits), marks each NULL
+  // with SetNull, and passes every text column's bytes to CommitRow at
+  // texts[SlotOf(col)] (empty for NULL), which copies them and appends the
+  // row. A row begun and not committed is not appended: the next BeginRow
+  // starts it afresh. Both throw as AppendRow does, and nothing is appended.
+  struct RowSlots {
+    std::uint64_t* Numbers;
+    std::uint8_t* Nulls;
+  };
+  RowSlots BeginRow();
+  void CommitRow(const std::string_view* texts);
+  int SlotOf(int col) const { return FSlot[static_cast<std::size_t>(col)]; }
+  bool IsTextColumn(int col) const { return FReps[static_cast<std::size_t>(col)] >= Rep::Bytes; }
+  static void SetNull(const RowSlots& row, int col) {
+    row.Nulls[col / 8] = static_cast<std::uint8_t>(row.Nulls[col / 8] | (1u << (col % 8)));
+  }
+
   // The value of column `col` in row `row` (both 0-based and in range).
   TFieldValue Value(int row, int col) const;
 
@@ -51,21 +73,16 @@ public:
   static constexpr std::size_t kViewBytesPerRow = 16;
 
 private:
-  struct Region {
-    void* at;
-    std::size_t size;
-  };
-
   void* Allocate(std::size_t size);
   char* StoreArea(std::size_t size);
-  std::size_t AreaSize(const TFieldValue* values) const;
-  std::size_t GrowthFor(std::size_t area) const;
+  void CheckBudget(std::size_t growth) const;
   // The parts of row `row`'s block.
   char* BlockOf(int row) const { return FBlocks[static_cast<std::size_t>(row) >> FRowShift]; }
   std::size_t InBlock(int row) const { return static_cast<std::size_t>(row) & ((std::size_t{1} << FRowShift) - 1); }
 
   std::vector<Rep> FReps;
   std::vector<int> FSlot;  // per column: its index among the numbers or among the texts
+  std::vector<Rep> FTextReps;  // per text slot
   std::size_t FNumbers = 0, FTexts = 0;
   std::size_t FNullBytes;  // bitmap bytes per row
   int FRowShift;           // log2 of the rows per block
@@ -73,7 +90,7 @@ private:
   std::size_t FAddressAt = 0, FLengthAt = 0, FNullAt = 0, FBlockBytes = 0;
   int FRowCount = 0;
   std::vector<char*> FBlocks;
-  std::vector<Region> FRegions;  // every allocation, freed at the end
+  std::vector<ReleasedBlock> FRegions;  // every allocation, freed at the end
   std::size_t FAllocated = 0;
   std::size_t FBudget;
   char* FFree = nullptr;      // next free byte of the current chunk

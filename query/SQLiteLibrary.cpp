@@ -25,24 +25,17 @@ bool Resolve(void* handle, const char* symbol, F& slot) {
 }
 
 bool ResolveAll(void* h, SQLiteApi& a) {
-  return Resolve(h, "sqlite3_open", a.open) && Resolve(h, "sqlite3_open_v2", a.open_v2) &&
+  return Resolve(h, "sqlite3_open_v2", a.open_v2) &&
          Resolve(h, "sqlite3_close", a.close) &&
-         Resolve(h, "sqlite3_exec", a.exec) && Resolve(h, "sqlite3_free", a.free) &&
+         Resolve(h, "sqlite3_next_stmt", a.next_stmt) &&
          Resolve(h, "sqlite3_errmsg", a.errmsg) && Resolve(h, "sqlite3_prepare", a.prepare) &&
+         Resolve(h, "sqlite3_prepare_v2", a.prepare_v2) &&
          Resolve(h, "sqlite3_step", a.step) && Resolve(h, "sqlite3_reset", a.reset) &&
-         Resolve(h, "sqlite3_finalize", a.finalize) && Resolve(h, "sqlite3_changes", a.changes) &&
+         Resolve(h, "sqlite3_finalize", a.finalize) &&
          Resolve(h, "sqlite3_column_count", a.column_count) &&
          Resolve(h, "sqlite3_column_name", a.column_name) &&
          Resolve(h, "sqlite3_column_decltype", a.column_decltype) &&
          Resolve(h, "sqlite3_column_type", a.column_type) &&
-         Resolve(h, "sqlite3_column_text", a.column_text) &&
-         Resolve(h, "sqlite3_column_text16", a.column_text16) &&
-         Resolve(h, "sqlite3_column_bytes", a.column_bytes) &&
-         Resolve(h, "sqlite3_column_bytes16", a.column_bytes16) &&
-         Resolve(h, "sqlite3_column_int", a.column_int) &&
-         Resolve(h, "sqlite3_column_int64", a.column_int64) &&
-         Resolve(h, "sqlite3_column_double", a.column_double) &&
-         Resolve(h, "sqlite3_column_blob", a.column_blob) &&
          Resolve(h, "sqlite3_column_value", a.column_value) && Resolve(h, "sqlite3_value_type", a.value_type) &&
          Resolve(h, "sqlite3_value_text", a.value_text) && Resolve(h, "sqlite3_value_text16", a.value_text16) &&
          Resolve(h, "sqlite3_value_bytes", a.value_bytes) && Resolve(h, "sqlite3_value_bytes16", a.value_bytes16) &&
@@ -52,7 +45,8 @@ bool ResolveAll(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_bind_parameter_count", a.bind_parameter_count) &&
          Resolve(h, "sqlite3_db_config", a.db_config) && Resolve(h, "sqlite3_set_authorizer", a.set_authorizer) &&
          Resolve(h, "sqlite3_progress_handler", a.progress_handler) &&
-         Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit);
+         Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit) &&
+         Resolve(h, "sqlite3_limit", a.limit) && Resolve(h, "sqlite3_hard_heap_limit64", a.hard_heap_limit64);
 }
 
 }  // namespace

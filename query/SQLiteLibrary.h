@@ -10,29 +10,21 @@ struct sqlite3_value;
 // The engine's entry points, resolved at run time. Only the functions the
 // program uses are listed; signatures mirror <sqlite3.h>.
 struct SQLiteApi {
-  int (*open)(const char*, sqlite3**) = nullptr;
   int (*open_v2)(const char*, sqlite3**, int, const char*) = nullptr;
   int (*close)(sqlite3*) = nullptr;
-  int (*exec)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**) = nullptr;
-  void (*free)(void*) = nullptr;
+  sqlite3_stmt* (*next_stmt)(sqlite3*, sqlite3_stmt*) = nullptr;
   const char* (*errmsg)(sqlite3*) = nullptr;
+  // The user's statement compiles with the legacy interface; the program's
+  // own statements with the current one, which reports the real error of a step.
   int (*prepare)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) = nullptr;
+  int (*prepare_v2)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) = nullptr;
   int (*step)(sqlite3_stmt*) = nullptr;
   int (*reset)(sqlite3_stmt*) = nullptr;
   int (*finalize)(sqlite3_stmt*) = nullptr;
-  int (*changes)(sqlite3*) = nullptr;
   int (*column_count)(sqlite3_stmt*) = nullptr;
   const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
   const char* (*column_decltype)(sqlite3_stmt*, int) = nullptr;
   int (*column_type)(sqlite3_stmt*, int) = nullptr;
-  const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
-  const void* (*column_text16)(sqlite3_stmt*, int) = nullptr;
-  int (*column_bytes)(sqlite3_stmt*, int) = nullptr;
-  int (*column_bytes16)(sqlite3_stmt*, int) = nullptr;
-  int (*column_int)(sqlite3_stmt*, int) = nullptr;
-  std::int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
-  double (*column_double)(sqlite3_stmt*, int) = nullptr;
-  const void* (*column_blob)(sqlite3_stmt*, int) = nullptr;
   sqlite3_value* (*column_value)(sqlite3_stmt*, int) = nullptr;
   int (*value_type)(sqlite3_value*) = nullptr;
   const unsigned char* (*value_text)(sqlite3_value*) = nullptr;
@@ -51,6 +43,9 @@ struct SQLiteApi {
   void (*progress_handler)(sqlite3*, int, int (*)(void*), void*) = nullptr;
   void (*interrupt)(sqlite3*) = nullptr;
   int (*get_autocommit)(sqlite3*) = nullptr;
+  // The bounds of what one statement may do.
+  int (*limit)(sqlite3*, int, int) = nullptr;
+  std::int64_t (*hard_heap_limit64)(std::int64_t) = nullptr;
 };
 
 // The engine library's file name on this platform.
@@ -62,18 +57,47 @@ inline constexpr const char* kSQLiteDefaultLibraryName = "libsqlite3.dylib";
 inline constexpr const char* kSQLiteDefaultLibraryName = "libsqlite3.so.0";
 #endif
 
-// A counted, process-wide load of the engine library: each Acquire adds one
-// use, each Release removes one, and the library is unloaded when none is
-// left. A failed Acquire leaves nothing counted, so the next one tries again.
+// A counted, process-wide load of the engine library: each use adds one,
+// each use that ends removes one, and the library is unloaded when none is
+// left. A failed load leaves nothing counted, so the next one tries again.
 class SQLiteLibrary {
 public:
-  // Loads `libraryName` (a plain file name, found by the system's library
-  // search) unless it is loaded already, and returns its entry points.
-  // Throws EInOutError with the fixed "Can not load SQLite client library"
-  // message when loading or resolving fails. While a use is held, a second
-  // Acquire with another name fails the same way.
-  static const SQLiteApi& Acquire(const std::string& libraryName);
-  static void Release() noexcept;
   static int UseCount() noexcept;
   static std::string LoadFailureMessage(const std::string& libraryName);
+
+private:
+  friend class SQLiteLibraryUse;
+  static const SQLiteApi& Acquire(const std::string& libraryName);
+  static void Release() noexcept;
+};
+
+// One use of the engine library, held for the object's lifetime.
+// Constructing loads `libraryName` (a plain file name, found by the system's
+// library search) unless it is loaded already; it throws EInOutError with the
+// fixed "Can not load SQLite client library" message when loading or
+// resolving fails, and while a use is held a use of another name fails the
+// same way. Movable; a moved-from object holds no use.
+class SQLiteLibraryUse {
+public:
+  explicit SQLiteLibraryUse(const std::string& libraryName = kSQLiteDefaultLibraryName)
+      : FApi(&SQLiteLibrary::Acquire(libraryName)) {}
+  ~SQLiteLibraryUse() {
+    if (FApi != nullptr) SQLiteLibrary::Release();
+  }
+  SQLiteLibraryUse(SQLiteLibraryUse&& other) noexcept : FApi(other.FApi) { other.FApi = nullptr; }
+  SQLiteLibraryUse& operator=(SQLiteLibraryUse&& other) noexcept {
+    if (this != &other) {
+      if (FApi != nullptr) SQLiteLibrary::Release();
+      FApi = other.FApi;
+      other.FApi = nullptr;
+    }
+    return *this;
+  }
+  SQLiteLibraryUse(const SQLiteLibraryUse&) = delete;
+  SQLiteLibraryUse& operator=(const SQLiteLibraryUse&) = delete;
+
+  const SQLiteApi& Api() const { return *FApi; }
+
+private:
+  const SQLiteApi* FApi;
 };

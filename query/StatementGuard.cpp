@@ -8,9 +8,10 @@
 
 namespace {
 
-bool SetsFileHandling(std::string_view pragma) noexcept {
+bool SetsFileHandlingOrBounds(std::string_view pragma) noexcept {
   for (std::string_view name : {"journal_mode", "locking_mode", "synchronous", "temp_store_directory",
-                                "data_store_directory"})
+                                "data_store_directory", "cache_spill", "temp_store", "hard_heap_limit",
+                                "soft_heap_limit", "busy_timeout"})
     if (EqualsNoCase(pragma, name)) return true;
   return false;
 }
@@ -26,7 +27,7 @@ bool RefusedByGuard(int action, const char* arg1, const char* arg2) noexcept {
     case SQLITE_DETACH:
       return true;
     case SQLITE_PRAGMA:
-      return arg1 != nullptr && arg2 != nullptr && SetsFileHandling(arg1);
+      return arg1 != nullptr && arg2 != nullptr && SetsFileHandlingOrBounds(arg1);
     default:
       return false;
   }

@@ -1,6 +1,7 @@
 #include "TDataSet.h"
 
 #include "AsciiCase.h"
+#include "BackgroundRelease.h"
 #include "Exception.h"
 #include "MemoryBudget.h"
 #include "RowStore.h"
@@ -70,7 +71,17 @@ void TDataSet::Close() noexcept {
   DropResult();
   if (wasActive) {
     if (FDisableCount > 0) FLayoutChangedWhileDisabled = true;
-    NotifyActiveChanged();
+    // Close cannot fail, but a view following it may find no memory: it is
+    // told once more, now that the rows are gone; a view that fails again is
+    // left as it is, the data set closed regardless.
+    try {
+      NotifyActiveChanged();
+    } catch (...) {
+      try {
+        NotifyActiveChanged();
+      } catch (...) {
+      }
+    }
   }
   // Only now have the bound controls let go of what they kept per row (the
   // grid's row header): the allocator may give its free pages back.
@@ -116,8 +127,10 @@ void TDataSet::FetchPacket(bool& gotRow) {
       ReleaseRows();
       throw;
     } catch (const std::bad_alloc&) {
-      FFetchFailure = std::make_exception_ptr(EOutOfMemory(ResultTooLargeMessage(RecordCount())));
+      // The message is made once the rows are gone: there is memory again.
+      const int rows = RecordCount();
       ReleaseRows();
+      FFetchFailure = std::make_exception_ptr(EOutOfMemory(ResultTooLargeMessage(rows)));
       std::rethrow_exception(FFetchFailure);
     } catch (...) {
       FFetchFailure = std::current_exception();
@@ -136,6 +149,7 @@ void TDataSet::ReleaseRows() noexcept {
   // (the grid, the dialog) needs the memory.
   if (FRows && FRows->AllocatedBytes() >= kReturnFreeMemoryFrom) FLargeDropped = true;
   FRows.reset();
+  AwaitBackgroundRelease();  // now, not on the releasing thread's time
   try {
     std::vector<TFieldType> kinds;
     for (const auto& f : FFields) kinds.push_back(f->DataType());

@@ -35,27 +35,12 @@ std::string_view WithoutTrailingControls(std::string_view text) {
   return text.substr(0, end);
 }
 
-int ColumnIndex(int columns, char** names, const char* wanted) {
-  for (int i = 0; i < columns; ++i)
-    if (names[i] != nullptr && std::string_view(names[i]) == wanted) return i;
-  return -1;
-}
-
-struct KeyColumns {
-  std::vector<std::pair<long, std::string>> Columns;  // position in the key, name
-};
-
-void OnTableInfoRow(void* context, int columns, char** values, char** names) {
-  const int name = ColumnIndex(columns, names, "name");
-  const int pk = ColumnIndex(columns, names, "pk");
-  if (name < 0 || pk < 0 || values[name] == nullptr || values[pk] == nullptr) return;
-  const long position = std::strtol(values[pk], nullptr, 10);
-  if (position > 0) static_cast<KeyColumns*>(context)->Columns.emplace_back(position, values[name]);
-}
-
-void OnIndexListRow(void* context, int columns, char** values, char** names) {
-  const int name = ColumnIndex(columns, names, "name");
-  if (name >= 0 && values[name] != nullptr) static_cast<std::vector<std::string>*>(context)->emplace_back(values[name]);
+// A failure that made the engine end the transaction on its own (an
+// interrupted or failed write, a full disk, an I/O error, its memory running
+// out) took every change of the user's with it; the message must say so.
+std::string WithUndoneChanges(std::string message, bool undone) {
+  if (undone) message += "\r\n" + UndoneChangesLine();
+  return message;
 }
 
 }  // namespace
@@ -126,6 +111,8 @@ void TSQLQuery::InternalOpen() {
   else
     FTransaction->Resume();
 
+  FDatabase->BoundEngineMemory();
+
   const std::string joined = SQLText();
   const std::string text(WithoutTrailingControls(UpToFirstNul(joined)));
   if (text.empty()) throw EDatabaseError("SQL statement not set");
@@ -138,9 +125,12 @@ void TSQLQuery::InternalOpen() {
     const SQLiteApi& api = FDatabase->Api();
     sqlite3_stmt* stmt = FStatement.get();
     if (stmt != nullptr) {
-      api.reset(stmt);
+      // Freshly compiled, so neither can fail but for a misuse of ours.
+      if (api.reset(stmt) != SQLITE_OK) throw EDatabaseError(api.errmsg(FDatabase->Handle()));
       const int parameters = api.bind_parameter_count(stmt);
-      for (int i = 1; i <= parameters; ++i) api.bind_null(stmt, i);
+      for (int i = 1; i <= parameters; ++i)
+        if (api.bind_null(stmt, i) != SQLITE_OK) throw EDatabaseError(api.errmsg(FDatabase->Handle()));
+      FInTransactionBefore = FDatabase->InTransaction();
       const int rc = api.step(stmt);
       if (rc == SQLITE_ROW)
         FRowPending = true;
@@ -171,25 +161,32 @@ void TSQLQuery::Prepare(const std::string& text) {
   if (rc != SQLITE_OK) {
     if (stmt != nullptr) api.finalize(stmt);
     FDatabase->RethrowObserverFailure();
-    if (rc == SQLITE_NOMEM) throw EOutOfMemory(ResultTooLargeMessage(0));
+    // No statement, so no result that could have been too large.
+    if (rc == SQLITE_NOMEM) throw EOutOfMemory(EngineOutOfMemoryMessage());
     throw EDatabaseError(api.errmsg(FDatabase->Handle()));
   }
   FStatement = SQLiteStatementPtr(stmt, SQLiteStatementFinalizer{api.finalize});
 }
 
 void TSQLQuery::LookUpKeys(const std::string& table) {
-  KeyColumns key;
-  FDatabase->Execute("PRAGMA table_info(" + table + ");", OnTableInfoRow, &key);
+  std::vector<std::pair<long, std::string>> key;  // position in the key, name
+  FDatabase->Execute("PRAGMA table_info(" + table + ");", [&key](const OwnStatementRow& row) {
+    const std::optional<std::string> name = row.Text("name"), pk = row.Text("pk");
+    if (!name || !pk) return;
+    const long position = std::strtol(pk->c_str(), nullptr, 10);
+    if (position > 0) key.emplace_back(position, *name);
+  });
   std::vector<std::string> indexes;
-  FDatabase->Execute("PRAGMA index_list(" + table + ");", OnIndexListRow, &indexes);
+  FDatabase->Execute("PRAGMA index_list(" + table + ");", [&indexes](const OwnStatementRow& row) {
+    if (std::optional<std::string> name = row.Text("name")) indexes.push_back(std::move(*name));
+  });
   // The engine gives index names back as they were created, keywords and
   // blanks included, and such names are no valid bare argument of a PRAGMA.
   for (const std::string& index : indexes) FDatabase->Execute("PRAGMA index_info(" + QuotedIdentifier(index) + ");");
 
   if (!FUsePrimaryKeyAsKey) return;
-  std::stable_sort(key.Columns.begin(), key.Columns.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& column : key.Columns) FPrimaryKey.push_back(std::move(column.second));
+  std::stable_sort(key.begin(), key.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& column : key) FPrimaryKey.push_back(std::move(column.second));
 }
 
 void TSQLQuery::FailStep(int rowsRead) {
@@ -198,9 +195,14 @@ void TSQLQuery::FailStep(int rowsRead) {
   const SQLiteApi& api = FDatabase->Api();
   const int rc = api.reset(FStatement.get());
   FDatabase->RethrowObserverFailure();
-  // The engine out of memory is the same failure as the rows being too many.
-  if (rc == SQLITE_NOMEM) throw EOutOfMemory(ResultTooLargeMessage(rowsRead));
-  throw EDatabaseError(api.errmsg(FDatabase->Handle()));
+  const bool undone = FInTransactionBefore && !FDatabase->InTransaction();
+  // The engine out of memory while rows arrive is the same failure as the
+  // rows being too many; a statement without result columns has no rows.
+  if (rc == SQLITE_NOMEM)
+    throw EOutOfMemory(WithUndoneChanges(
+        api.column_count(FStatement.get()) > 0 ? ResultTooLargeMessage(rowsRead) : EngineOutOfMemoryMessage(),
+        undone));
+  throw EDatabaseError(WithUndoneChanges(api.errmsg(FDatabase->Handle()), undone));
 }
 
 bool TSQLQuery::InternalFetch(RowStore& store) {
@@ -209,6 +211,7 @@ bool TSQLQuery::InternalFetch(RowStore& store) {
   // A cancel here makes the step below fail with "interrupted".
   FDatabase->NotifyBusy();
   if (!FRowPending) {
+    FInTransactionBefore = FDatabase->InTransaction();
     const int rc = api.step(FStatement.get());
     if (rc == SQLITE_DONE) {
       FFetchDone = true;

@@ -32,8 +32,11 @@ using SQLiteStatementPtr = std::unique_ptr<sqlite3_stmt, SQLiteStatementFinalize
 // connection's run observer told of every row fetched; and
 // "<Name()> : Cannot open a non-select statement" when the statement has no
 // result columns, its effect kept. Engine errors of compiling and stepping
-// carry the engine's message alone. Any failure leaves the query closed with
-// no statement held.
+// carry the engine's message alone; when the failing step made the engine end
+// the transaction on its own, UndoneChangesLine follows it on a line of its
+// own. The engine out of memory in a statement without result rows gives
+// EngineOutOfMemoryMessage, while rows arrive ResultTooLargeMessage. Any
+// failure leaves the query closed with no statement held.
 class TSQLQuery : public TDataSet {
 public:
   TSQLQuery();
@@ -97,5 +100,6 @@ private:
   SQLiteStatementPtr FStatement;
   bool FRowPending = false;  // the first step produced a row not yet stored
   bool FFetchDone = false;   // the statement reported its end; never step it again
+  bool FInTransactionBefore = false;  // the engine's transaction before the last step
   std::vector<TFieldDef> FDefs;
 };

@@ -1,6 +1,8 @@
 #include "TSQLite3Connection.h"
 
+#include "EngineLimits.h"
 #include "Exception.h"
+#include "MemoryBudget.h"
 #include "StatementGuard.h"
 #include "RunObserver.h"
 #include "TSQLQuery.h"
@@ -9,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -28,25 +31,63 @@ void Remove(std::vector<T*>& list, T* item) noexcept {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-struct ExecContext {
-  TSQLite3Connection::RowCallback OnRow;
-  void* Context;
-  std::exception_ptr Failure;
+// A compiled statement of the program's own, finalized when it goes.
+struct OwnStatement {
+  const SQLiteApi& Api;
+  sqlite3_stmt* Statement = nullptr;
+  ~OwnStatement() {
+    if (Statement != nullptr) Api.finalize(Statement);
+  }
 };
 
-// The engine calls this from C: nothing may unwind through it.
-int ExecRow(void* p, int columns, char** values, char** names) noexcept {
-  auto* c = static_cast<ExecContext*>(p);
-  try {
-    c->OnRow(c->Context, columns, values, names);
-    return 0;
-  } catch (...) {
-    c->Failure = std::current_exception();
-    return 1;  // makes sqlite3_exec stop with SQLITE_ABORT
+// The heap limit the engine's memory keeps to: the budget, at most
+// kMaxEngineHeapBytes. Zero would lift the limit.
+std::int64_t EngineHeapLimit() {
+  const std::size_t budget = std::min(MemoryBudget(), kMaxEngineHeapBytes);
+  return budget == 0 ? 1 : static_cast<std::int64_t>(budget);
+}
+
+// Runs every statement of `sql` on `handle`, each compiled and stepped on its
+// own; `fail` throws the failure of the statement that failed.
+template <typename Fail>
+void RunEach(const SQLiteApi& api, sqlite3* handle, const std::string& sql,
+             const TSQLite3Connection::RowCallback& onRow, Fail fail) {
+  const char* rest = sql.c_str();
+  while (*rest != '\0') {
+    OwnStatement own{api};
+    const char* tail = nullptr;
+    if (api.prepare_v2(handle, rest, -1, &own.Statement, &tail) != SQLITE_OK) fail();
+    rest = tail != nullptr ? tail : "";
+    if (own.Statement == nullptr) continue;  // blanks or a comment
+    int rc;
+    while ((rc = api.step(own.Statement)) == SQLITE_ROW)
+      if (onRow) onRow(OwnStatementRow(api, own.Statement));
+    if (rc != SQLITE_DONE) fail();
   }
 }
 
 }  // namespace
+
+void SQLiteHandleCloser::operator()(sqlite3* handle) const noexcept {
+  if (handle == nullptr || Api == nullptr) return;
+  if (Api->close(handle) != SQLITE_BUSY) return;
+  while (sqlite3_stmt* left = Api->next_stmt(handle, nullptr)) Api->finalize(left);
+  Api->close(handle);
+}
+
+std::optional<std::string> OwnStatementRow::Text(std::string_view column) const {
+  const int columns = FApi.column_count(FStatement);
+  for (int i = 0; i < columns; ++i) {
+    const char* name = FApi.column_name(FStatement, i);
+    if (name == nullptr || column != name) continue;
+    sqlite3_value* value = FApi.column_value(FStatement, i);
+    if (value == nullptr || FApi.value_type(value) == SQLITE_NULL) return std::nullopt;
+    const unsigned char* text = FApi.value_text(value);
+    if (text == nullptr) return std::nullopt;  // the engine out of memory converting it
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(FApi.value_bytes(value)));
+  }
+  return std::nullopt;
+}
 
 TSQLite3Connection::TSQLite3Connection() = default;
 
@@ -72,35 +113,40 @@ void TSQLite3Connection::Connect() {
   if (FDatabaseName.empty())
     throw EDatabaseError::Named(FName, "Database connect string (DatabaseName) not filled in!");
 
-  const SQLiteApi& api = SQLiteLibrary::Acquire(FLibraryName);  // throws EInOutError, nothing counted
-  sqlite3* handle = nullptr;
-  // Everything runs on the one user-interface thread: the engine's per-call
-  // mutex on the connection would only cost time on every value read.
-  const int rc = api.open_v2(FDatabaseName.c_str(), &handle,
+  SQLiteLibraryUse library(FLibraryName);  // throws EInOutError, nothing counted
+  const SQLiteApi& api = library.Api();
+  sqlite3* opened = nullptr;
+  // One thread at a time uses the connection (the window's, or a run's
+  // worker while the window waits): the engine's per-call mutex on it would
+  // only cost time on every value read.
+  const int rc = api.open_v2(FDatabaseName.c_str(), &opened,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    // The engine hands back a handle even when it fails (unless it ran out of
-    // memory); it carries the message and must still be closed.
-    std::string message = handle != nullptr ? api.errmsg(handle) : "out of memory";
-    if (handle != nullptr) api.close(handle);
-    SQLiteLibrary::Release();
-    throw EDatabaseError::Named(FName, message);
-  }
+  // The engine hands back a handle even when it fails (unless it ran out of
+  // memory); it carries the message and must still be closed.
+  SQLiteHandlePtr handle(opened, SQLiteHandleCloser{&api});
+  if (rc != SQLITE_OK) throw EDatabaseError::Named(FName, handle ? api.errmsg(handle.get()) : "out of memory");
   // The guard: the defensive configuration keeps statements from corrupting
   // the file (writable_schema, journal_mode=OFF, raw page writes); the
   // authorizer refuses what could make a change outlive the program's
-  // transaction or write another file.
+  // transaction, write another file or lift the bounds set here.
   int defensive = 0;
-  if (api.db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1) {
-    std::string message = api.errmsg(handle);
-    api.close(handle);
-    SQLiteLibrary::Release();
-    throw EDatabaseError::Named(FName, message);
-  }
-  api.set_authorizer(handle, Authorize, this);
-  api.progress_handler(handle, kProgressSteps, OnProgress, this);
-  FApi = &api;
-  FHandle = handle;
+  if (api.db_config(handle.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1)
+    throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
+  for (const auto& [id, value] : {std::pair{SQLITE_LIMIT_LENGTH, kMaxValueBytes},
+                                  std::pair{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePatternBytes}})
+    api.limit(handle.get(), id, value);
+  api.hard_heap_limit64(EngineHeapLimit());
+  // Set before the first BEGIN, which fixes the pager's settings for the
+  // transaction: changed pages stay in memory instead of being spilled into
+  // the file, and TEMP tables, statement journals and sorts use no file.
+  // Before the authorizer too, which refuses both to the user.
+  RunEach(api, handle.get(), "PRAGMA cache_spill=OFF; PRAGMA temp_store=MEMORY;", nullptr,
+          [&] { throw EDatabaseError::Named(FName, api.errmsg(handle.get())); });
+  if (api.set_authorizer(handle.get(), Authorize, this) != SQLITE_OK)
+    throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
+  api.progress_handler(handle.get(), kProgressSteps, OnProgress, this);
+  FLibrary.emplace(std::move(library));
+  FHandle = std::move(handle);
 }
 
 int TSQLite3Connection::Authorize(void* connection, int action, const char* arg1, const char* arg2,
@@ -127,7 +173,11 @@ void TSQLite3Connection::NotifyBusy() {
 }
 
 void TSQLite3Connection::Interrupt() noexcept {
-  if (FHandle != nullptr) FApi->interrupt(FHandle);
+  if (FHandle != nullptr) Api().interrupt(FHandle.get());
+}
+
+void TSQLite3Connection::BoundEngineMemory() noexcept {
+  if (FHandle != nullptr) Api().hard_heap_limit64(EngineHeapLimit());
 }
 
 void TSQLite3Connection::RethrowObserverFailure() {
@@ -136,22 +186,23 @@ void TSQLite3Connection::RethrowObserverFailure() {
   std::rethrow_exception(failure);
 }
 
-bool TSQLite3Connection::InTransaction() const { return FHandle != nullptr && FApi->get_autocommit(FHandle) == 0; }
+bool TSQLite3Connection::InTransaction() const {
+  return FHandle != nullptr && Api().get_autocommit(FHandle.get()) == 0;
+}
 
 void TSQLite3Connection::Disconnect() noexcept {
   if (FHandle == nullptr) return;
-  // Copies: ending a transaction may not change the lists, but a caller's
-  // object must not be able to invalidate the walk either.
-  for (TSQLTransaction* t : std::vector<TSQLTransaction*>(FTransactions)) t->EndTransaction();
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries)) {
-    q->Close();
-    q->UnPrepare();
+  // By index, with the size read afresh: ending a transaction may not change
+  // the lists, but a caller's object must not be able to invalidate the walk
+  // either. No copy: the end of the program allocates nothing.
+  for (std::size_t i = 0; i < FTransactions.size(); ++i) FTransactions[i]->EndTransaction();
+  for (std::size_t i = 0; i < FQueries.size(); ++i) {
+    FQueries[i]->Close();
+    FQueries[i]->UnPrepare();
   }
   // Every statement is finalized now, so sqlite3_close really closes.
-  FApi->close(FHandle);
-  FHandle = nullptr;
-  FApi = nullptr;
-  SQLiteLibrary::Release();
+  FHandle.reset();
+  FLibrary.reset();
 }
 
 void TSQLite3Connection::SetTransaction(TSQLTransaction* transaction) {
@@ -160,21 +211,12 @@ void TSQLite3Connection::SetTransaction(TSQLTransaction* transaction) {
   FTransaction = transaction;
 }
 
-void TSQLite3Connection::Execute(const std::string& sql, RowCallback onRow, void* context) {
+void TSQLite3Connection::Execute(const std::string& sql, const RowCallback& onRow) {
   if (FHandle == nullptr) throw EDatabaseError::Named(FName, "Database not connected");
-  ExecContext c{onRow, context, nullptr};
-  char* error = nullptr;
-  const int rc = FApi->exec(FHandle, sql.c_str(), onRow != nullptr ? ExecRow : nullptr, &c, &error);
-  std::string message;
-  if (error != nullptr) {
-    message = error;
-    FApi->free(error);
-  }
-  if (c.Failure) std::rethrow_exception(c.Failure);
-  if (rc != SQLITE_OK) {
+  RunEach(Api(), FHandle.get(), sql, onRow, [this] {
     RethrowObserverFailure();
-    throw EDatabaseError::Named(FName, message.empty() ? FApi->errmsg(FHandle) : message);
-  }
+    throw EDatabaseError::Named(FName, Api().errmsg(FHandle.get()));
+  });
 }
 
 void TSQLite3Connection::ExecuteCommit() {
@@ -205,6 +247,6 @@ void TSQLite3Connection::Attach(TSQLQuery* query) { AddOnce(FQueries, query); }
 void TSQLite3Connection::Detach(TSQLQuery* query) noexcept { Remove(FQueries, query); }
 
 void TSQLite3Connection::CloseQueries(const TSQLTransaction* transaction) noexcept {
-  for (TSQLQuery* q : std::vector<TSQLQuery*>(FQueries))
-    if (q->Transaction() == transaction) q->Close();
+  for (std::size_t i = 0; i < FQueries.size(); ++i)
+    if (FQueries[i]->Transaction() == transaction) FQueries[i]->Close();
 }

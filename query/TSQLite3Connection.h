@@ -3,12 +3,39 @@
 #include "SQLiteLibrary.h"
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RunObserver;
 class TSQLTransaction;
 class TSQLQuery;
+
+// Closes an engine handle. The engine answers SQLITE_BUSY while a compiled
+// statement is left on the handle; every query has released its statement by
+// then, so what is left is the program's own leak: it is finalized and the
+// handle closed again, as the handle must not outlive the library.
+struct SQLiteHandleCloser {
+  const SQLiteApi* Api = nullptr;
+  void operator()(sqlite3* handle) const noexcept;
+};
+using SQLiteHandlePtr = std::unique_ptr<sqlite3, SQLiteHandleCloser>;
+
+// One row of the program's own statements, by column name.
+class OwnStatementRow {
+public:
+  OwnStatementRow(const SQLiteApi& api, sqlite3_stmt* statement) : FApi(api), FStatement(statement) {}
+  // The value of the column called `column` as text; nullopt when the row
+  // has no such column or the value is NULL.
+  std::optional<std::string> Text(std::string_view column) const;
+
+private:
+  const SQLiteApi& FApi;
+  sqlite3_stmt* FStatement;
+};
 
 // The connection to one SQLite database file. Holds the engine's handle from
 // connect to disconnect and one use of the engine library.
@@ -20,7 +47,11 @@ class TSQLQuery;
 //
 // Every statement is compiled under a guard: the engine's defensive
 // configuration and an authorizer that refuses what RefusedByGuard names, with
-// the engine's "not authorized".
+// the engine's "not authorized". The file is never written while connected:
+// changed pages are never spilled into it before a commit, and temporary
+// tables, indexes and sorts live in memory; the engine's memory, bounded by
+// the same budget as the rows, holds them. Statements are bounded by the
+// engine's limits (EngineLimits).
 class TSQLite3Connection {
 public:
   TSQLite3Connection();
@@ -34,8 +65,8 @@ public:
   const std::string& DatabaseName() const { return FDatabaseName; }
   void SetDatabaseName(std::string name) { FDatabaseName = std::move(name); }
 
-  // Setting True connects (library, sqlite3_open, the guard and the progress
-  // handler, nothing sent); on
+  // Setting True connects (library, sqlite3_open, no spilling, temporary
+  // data in memory, the limits, the guard and the progress handler); on
   // failure it stays False, nothing is held and the error is thrown:
   // EDatabaseError naming this connection for an empty DatabaseName or the
   // engine's refusal, EInOutError when the library cannot be loaded.
@@ -59,15 +90,17 @@ public:
   bool KeepConnection() const { return true; }
 
   // Valid while connected.
-  sqlite3* Handle() const { return FHandle; }
-  const SQLiteApi& Api() const { return *FApi; }
+  sqlite3* Handle() const { return FHandle.get(); }
+  const SQLiteApi& Api() const { return FLibrary->Api(); }
 
-  // Runs `sql` with sqlite3_exec (every statement in it). An engine error, or
-  // calling it while not connected, throws EDatabaseError naming this
-  // connection. `onRow` may be null; whatever it throws stops the run and is
-  // passed on unchanged.
-  using RowCallback = void (*)(void* context, int columns, char** values, char** names);
-  void Execute(const std::string& sql, RowCallback onRow = nullptr, void* context = nullptr);
+  // Runs every statement of `sql` in turn, each compiled and stepped on its
+  // own, so that no setting of the user's (how sqlite3_exec reports rows, for
+  // one) changes what the program's own statements answer. An engine error,
+  // or calling it while not connected, throws EDatabaseError naming this
+  // connection. `onRow`, when given, is called for each row; whatever it
+  // throws stops the run and is passed on unchanged.
+  using RowCallback = std::function<void(const OwnStatementRow&)>;
+  void Execute(const std::string& sql, const RowCallback& onRow = nullptr);
   // The transaction object's own COMMIT, the one the guard lets through.
   void ExecuteCommit();
 
@@ -93,6 +126,11 @@ public:
   // error otherwise.
   void RethrowObserverFailure();
 
+  // Sets the engine's heap limit to the memory budget as it is now; asked
+  // before every statement of a query, as the budget follows the memory the
+  // process may still take.
+  void BoundEngineMemory() noexcept;
+
   // Called by SetDatabase of the transaction and the query. Attaching a
   // transaction makes it the default one when there is none; detaching it
   // clears the default and the Transaction of the attached queries that use
@@ -116,8 +154,9 @@ private:
   std::string FLibraryName = kSQLiteDefaultLibraryName;
   TSQLTransaction* FTransaction = nullptr;  // when set, its Database is this
   std::vector<TSQLTransaction*> FTransactions;  // all whose Database is this
-  sqlite3* FHandle = nullptr;
-  const SQLiteApi* FApi = nullptr;
+  // The library before the handle: the handle is closed first.
+  std::optional<SQLiteLibraryUse> FLibrary;
+  SQLiteHandlePtr FHandle;
   std::vector<TSQLQuery*> FQueries;  // all whose Database is this
   RunObserver* FRunObserver = nullptr;
   std::exception_ptr FObserverFailure;

@@ -5,7 +5,10 @@
 #include "GridRules.h"
 #include "TDBGrid.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 
 GridTitleHeader::GridTitleHeader(TDBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), FGrid(grid) {}
 
@@ -35,4 +38,73 @@ void GridIndicatorHeader::mousePressEvent(QMouseEvent* event) {
   const int row = logicalIndexAt(event->position().toPoint());
   if (row >= 0) FGrid.MoveToRow(row);
   event->accept();
+}
+
+GridHeaders::GridHeaders(TDBGrid& grid) : QObject(&grid), FGrid(grid) {}
+
+void GridHeaders::InstallTitles() {
+  FGrid.setHorizontalHeader(new GridTitleHeader(FGrid));
+  QHeaderView* titles = FGrid.horizontalHeader();
+  titles->setSectionsClickable(false);  // a title click selects nothing
+  titles->setSectionsMovable(true);
+  titles->setSectionResizeMode(QHeaderView::Interactive);
+  titles->setHighlightSections(false);
+  titles->setStretchLastSection(false);
+  titles->setMinimumSectionSize(4);
+  titles->setDefaultSectionSize(GridRules::kEmptyColumnWidth);
+}
+
+void GridHeaders::InstallIndicator() {
+  MakeIndicator();
+  // The corner above the indicator is a fixed cell like the others.
+  for (QAbstractButton* b : FGrid.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+    FCorner = b;
+    b->installEventFilter(this);
+  }
+}
+
+void GridHeaders::MakeIndicator() {
+  const QHeaderView* old = FGrid.verticalHeader();
+  const bool hidden = old->isHidden() && old->testAttribute(Qt::WA_WState_ExplicitShowHide);
+  auto* indicator = new GridIndicatorHeader(FGrid);
+  indicator->setSectionsClickable(false);
+  indicator->setSectionsMovable(false);
+  indicator->setHighlightSections(false);
+  indicator->setMinimumSectionSize(1);
+  indicator->setSectionResizeMode(QHeaderView::Fixed);
+  indicator->setDefaultSectionSize(FGrid.RowHeight());
+  FGrid.setVerticalHeader(indicator);  // deletes the old one, and with it its section list
+  indicator->setHidden(hidden);
+}
+
+void GridHeaders::ApplyPalettes() {
+  for (QHeaderView* header : {FGrid.horizontalHeader(), FGrid.verticalHeader()}) {
+    QPalette p = FGrid.palette();
+    p.setColor(QPalette::Window, GridColors::Window(p));
+    header->setPalette(p);
+  }
+}
+
+void GridHeaders::ApplyRowHeight() {
+  FGrid.verticalHeader()->setDefaultSectionSize(FGrid.RowHeight());
+  FGrid.horizontalHeader()->updateGeometry();
+}
+
+bool GridHeaders::ReleaseSections(int sectionsBefore) {
+  // The view's rows are the header's sections, so it cannot go: it is
+  // replaced by one without the old room.
+  if (sectionsBefore - FGrid.verticalHeader()->count() < kFreshRowHeaderFrom) return false;
+  MakeIndicator();
+  ApplyPalettes();
+  FGrid.verticalHeader()->setOffsetToSectionPosition(FGrid.verticalScrollBar()->value());
+  return true;
+}
+
+bool GridHeaders::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FCorner && event->type() == QEvent::Paint) {
+    QPainter painter(FCorner);
+    GridPainting::PaintFixedCell(painter, FCorner->rect(), FGrid.palette());
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+class QAbstractButton;
 class TDBGrid;
 
 // The title row: field titles, left-aligned, on raised fixed cells; one row
@@ -33,4 +34,41 @@ protected:
 
 private:
   TDBGrid& FGrid;
+};
+
+// The grid's headers over their lifetime: the title row and the indicator
+// column made and configured, the indicator replaced after a large result,
+// their palettes and the row height kept, the corner cell painted.
+class GridHeaders : public QObject {
+  Q_OBJECT
+public:
+  // A rebuild that drops at least this many rows gets a fresh row header.
+  static constexpr int kFreshRowHeaderFrom = 16384;
+
+  explicit GridHeaders(TDBGrid& grid);
+
+  // Before the grid has its model: the title row.
+  void InstallTitles();
+  // After the grid has its model: the indicator column, and the corner.
+  void InstallIndicator();
+  // The style paints a header's area beyond its last section in the Window
+  // role; beyond the cells the grid shows its clWindow colour throughout.
+  void ApplyPalettes();
+  // Both headers take the row height of the grid's font; the grid's
+  // geometry must follow.
+  void ApplyRowHeight();
+  // The row header keeps room for every row it ever had, even after the
+  // model shrank: after dropping kFreshRowHeaderFrom rows or more (from
+  // `sectionsBefore`) a fresh one gives that memory back. Returns true when
+  // it was replaced; the grid's geometry must follow.
+  bool ReleaseSections(int sectionsBefore);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void MakeIndicator();
+
+  TDBGrid& FGrid;
+  QAbstractButton* FCorner = nullptr;
 };

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "GridColumnWidths.h"
+#include "GridKeyboard.h"
+#include "GridWheel.h"
+
 #include <QTableView>
 
 #include <memory>
-#include <set>
 
+class GridHeaders;
+class GridRowScrollBar;
 class QScrollBar;
 class ResultTableModel;
 class TDataSet;
@@ -17,20 +22,15 @@ class TDataSource;
 // row scroll bar move the data set; its moves move the grid).
 //
 // Cells are read from the data set when painted, never copied. Nothing edits.
-//
-// The vertical scroll bar shows the data set's position, not the top row:
-// range 0 .. rows (page = visible rows), thumb 0 at the begin flag, the
-// maximum at the end flag, else row number - 1. Arrows move one row, the
-// track one page, a dragged thumb moves to its row when released.
+// The concerns beside the following live in their own classes: the headers
+// (GridHeaders), the row scroll bar (GridRowScrollBar), the keys
+// (GridKeyboard), the wheel (GridWheel), the column widths (GridColumnWidths).
 //
 // The data source must outlive the binding: SetDataSource(nullptr) (or the
 // grid's end) before the data source is destroyed.
 class TDBGrid : public QTableView {
   Q_OBJECT
 public:
-  // A rebuild that drops at least this many rows gets a fresh row header.
-  static constexpr int kFreshRowHeaderFrom = 16384;
-
   explicit TDBGrid(QWidget* parent = nullptr);
   ~TDBGrid() override;
 
@@ -39,9 +39,11 @@ public:
 
   // The bound data set, or nullptr.
   TDataSet* DataSet() const;
+  // Whether there is a bound data set and it is open.
+  bool DataSetOpen() const;
   ResultTableModel* ResultModel() const { return FModel; }
   // The scroll bar that shows and moves the data set's position.
-  QScrollBar* RowScrollBar() const { return FRowBar; }
+  QScrollBar* RowScrollBar() const;
 
   // Pixel height of every row (the title row too), from the grid's font.
   int RowHeight() const;
@@ -57,8 +59,22 @@ public:
   bool IsCurrentRow(int row) const;
   // Whether the red dotted frame is drawn: focus and an open data set.
   bool ShowsFocusFrame() const;
-  // Makes the given 0-based row the data set's current row.
+
+  // The user's moves of the data set: keys, clicks, the wheel and the row
+  // scroll bar reach it only through these. Each does nothing while no data
+  // set is open; the grid follows through the notifications.
+  // Returns the rows moved.
+  int MoveBy(int distance);
+  void MoveFirst();
+  void MoveLast();
+  // To a 1-based row number.
+  void MoveToRecNo(int recNo);
+  // Makes the given 0-based row the data set's current row (while it has one).
   void MoveToRow(int row);
+
+  // A wheel turn over the grid or its row scroll bar: up and down move the
+  // data set a row per notch, sideways scrolls the columns.
+  void TurnWheel(QWheelEvent& event);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -71,43 +87,26 @@ protected:
   void scrollContentsBy(int dx, int dy) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyboardSearch(const QString& search) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   class Link;
-  friend class Link;
 
   // Notifications of the data set.
   void Rebuild();
   void FollowDataSet();
 
-  bool HasWindowHandle() const;
-  void ApplyHeaderPalettes();
-  void InstallIndicatorHeader();
-  void ReleaseIndicatorSections(int sectionsBefore);
   void ApplyRowHeight();
-  void ApplyColumnWidths();
   void SyncCurrent();
   void EnsureRowVisible(int row);
-  void SyncRowBar();
-  int ThumbPosition() const;
   void FillWindow();
-  void RowBarAction(int action);
-  void RowBarValueChanged(int value);
-  void WheelNotches(int angleDelta);
-  void SetCurrentColumn(int logicalColumn);
-  bool MoveColumn(int visualStep, bool wrapRows);
-  void CopyCurrentField() const;
 
   TDataSource* FDataSource = nullptr;
   std::unique_ptr<Link> FLink;
   ResultTableModel* FModel = nullptr;
-  QScrollBar* FRowBar = nullptr;
-  QWidget* FCornerButton = nullptr;
-  bool FSyncing = false;      // the grid follows the data set: do not move it back
-  bool FSyncingBar = false;   // the row scroll bar is being set, not moved by the user
-  bool FApplyingWidths = false;
-  bool FWidthsWithoutHandle = false;  // default widths computed with cw = 8
-  int FWheelRemainder = 0;
-  std::set<int> FUserSized;  // columns resized by the user until the next close
+  GridHeaders* FHeaders = nullptr;
+  GridRowScrollBar* FRowBar = nullptr;
+  GridKeyboard FKeyboard{*this};
+  GridWheel FWheel;
+  GridColumnWidths FWidths{*this};
+  bool FSyncing = false;  // the grid follows the data set: do not move it back
 };

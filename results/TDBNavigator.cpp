@@ -1,5 +1,6 @@
 #include "TDBNavigator.h"
 
+#include "MoveGuard.h"
 #include "NavigatorGlyphs.h"
 #include "TDataSet.h"
 #include "TDataSource.h"
@@ -42,7 +43,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FLink(std::make_u
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const TNavigateBtn which = k.Which;
-    connect(button, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
+    connect(button, &QToolButton::clicked, this, [this, which] { GuardedMove([&] { BtnClick(which); }); });
     FButtons[which] = button;
   }
   LayoutButtons();

@@ -1,17 +1,10 @@
 #include "AppTestSupport.h"
 #include "TApplication.h"
 
-#include <QtTest>
-
-// One process for all window tests; each class runs with its own results.
+// One process for the window tests; see RunQtTests for the arguments.
 int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   TApplication app(argc, argv);
   RequireDerivedFormResource = true;
-  int failures = 0;
-  for (QObject* test : AppTestRegistry()) {
-    failures += QTest::qExec(test, argc, argv);
-    delete test;
-  }
-  return failures == 0 ? 0 : 1;
+  return RunQtTests(argc, argv);
 }

@@ -7,11 +7,6 @@
 
 #include <stdexcept>
 
-std::vector<QObject*>& AppTestRegistry() {
-  static std::vector<QObject*> registry;
-  return registry;
-}
-
 DialogRecorder::DialogRecorder(bool answer) {
   SetDialogPresenter([this, answer](const DialogRequest& r) {
     dialogs.push_back(r);
@@ -28,16 +23,16 @@ WorkingFolder::WorkingFolder() : FPrevious(QDir::currentPath()) {
 WorkingFolder::~WorkingFolder() { QDir::setCurrent(FPrevious); }
 
 void WorkingFolder::Prepare(const std::string& sql) const {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   sqlite3* db = nullptr;
   const std::string path = File(QStringLiteral("welt.sdb")).toStdString();
   char* error = nullptr;
-  const bool ok = api.open(path.c_str(), &db) == SQLITE_OK &&
-                  api.exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+  const bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
   const std::string message = error ? error : (db ? api.errmsg(db) : "open failed");
-  api.free(error);
+  sqlite3_free(error);
   api.close(db);
-  SQLiteLibrary::Release();
   if (!ok) throw std::runtime_error(message);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "QtTestClasses.h"
 
 #include <QDir>
 #include <QString>
@@ -9,15 +10,11 @@
 #include <memory>
 #include <vector>
 
-class QObject;
 class TForm1;
 
-// Every test class of app_tests registers here; AppTestMain runs them all.
-std::vector<QObject*>& AppTestRegistry();
+// Every test class of app_tests registers itself with this.
 template <typename T>
-struct RegisterAppTest {
-  RegisterAppTest() { AppTestRegistry().push_back(new T); }
-};
+using RegisterAppTest = RegisterQtTest<T>;
 
 // Records every dialog instead of showing it; answers with `answer`.
 class DialogRecorder {

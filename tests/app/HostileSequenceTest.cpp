@@ -40,29 +40,29 @@ struct Content {
 };
 
 Content Read(const QString& path) {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   sqlite3* db = nullptr;
   Content c;
-  if (api.open(path.toStdString().c_str(), &db) == SQLITE_OK) {
+  if (sqlite3_open(path.toStdString().c_str(), &db) == SQLITE_OK) {
     auto text = [](void* out, int, char** values, char**) {
       *static_cast<QString*>(out) = QString::fromUtf8(values[0]);
       return 0;
     };
-    api.exec(db, "PRAGMA integrity_check", text, &c.integrity, nullptr);
+    sqlite3_exec(db, "PRAGMA integrity_check", text, &c.integrity, nullptr);
     std::vector<std::string> tables;
     auto name = [](void* out, int, char** values, char**) {
       static_cast<std::vector<std::string>*>(out)->emplace_back(values[0]);
       return 0;
     };
-    api.exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", name, &tables, nullptr);
+    sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", name, &tables, nullptr);
     for (const std::string& table : tables) {
       QString count;
-      api.exec(db, ("SELECT count(*) FROM \"" + table + "\"").c_str(), text, &count, nullptr);
+      sqlite3_exec(db, ("SELECT count(*) FROM \"" + table + "\"").c_str(), text, &count, nullptr);
       c.rows[table] = count.toLong();
     }
   }
   api.close(db);
-  SQLiteLibrary::Release();
   return c;
 }
 

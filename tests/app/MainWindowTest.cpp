@@ -26,6 +26,7 @@ private slots:
   void accessibleNames();
   void resize_data();
   void resize();
+  void namesItsDesktopEntry();
 
 private:
   std::unique_ptr<WorkingFolder> FFolder;
@@ -211,6 +212,14 @@ void MainWindowTest::resize() {
   QTRY_COMPARE(w->geometry(), rect);
   if (name == u"btnCopy" && client.width() < 407)
     QVERIFY(w->geometry().intersects(FForm->btnSQLQuery->geometry()));
+}
+
+// Docks and Wayland compositors match the window to the menu entry by this
+// name (the Wayland app id).
+void MainWindowTest::namesItsDesktopEntry() {
+  const QFileInfo entry(QStringLiteral(QUORVEL_DESKTOP_ENTRY));
+  QVERIFY(entry.isFile());
+  QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), entry.fileName());
 }
 
 static RegisterAppTest<MainWindowTest> registerMainWindowTest;

@@ -28,12 +28,12 @@ void MemoryLimitTest::endlessStatement_data() {
 }
 
 void MemoryLimitTest::endlessStatement() {
-#if defined(__SANITIZE_ADDRESS__)
-  QSKIP("AddressSanitizer reserves more address space than the limit allows");
-#endif
   QFETCH(QString, limitMiB);
   QFETCH(QString, bound);
   QFETCH(QString, sql);
+#if defined(__SANITIZE_ADDRESS__)
+  if (limitMiB != QLatin1String("0")) QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
   QTemporaryDir cwd;
   QVERIFY(cwd.isValid());
   QProcess p;

@@ -4,11 +4,15 @@
 // Once the window is up, each statement is typed into the editor and run
 // through the run command; a statement starting with "CANCEL:" is run without
 // that prefix and cancelled through the "Abfrage läuft" dialog's button as
-// soon as it shows. After each run "RAN <status line>" is printed, every
+// soon as it shows; one starting with "HOLD:" is left running, with "BUSY"
+// printed once its dialog shows (after 50 ms), for a signal or the display's
+// end to stop it; one starting with "CLOSE:" prints "BUSY" likewise and then
+// closes the window as a user does. After each run "RAN <status line>" is printed, every
 // dialog as "DIALOG <title>|<text>" (line breaks as \n) and answered with OK.
 // Then "close" closes the window as a user does; "wait" prints "WAITING" and
 // keeps the program running until it is killed.
 #include "Dialogs.h"
+#include "RunProgress.h"
 #include "TApplication.h"
 #include "fMain.h"
 
@@ -29,17 +33,18 @@ void Print(const QString& line) {
   std::fflush(stdout);
 }
 
-// Clicks "Abbrechen" of the run dialog once it shows.
-void CancelWhenShown(QTimer& poll) {
-  QObject::connect(&poll, &QTimer::timeout, [&poll] {
+// Does `act` with the run dialog once it shows.
+template <typename Act>
+void WhenShown(QTimer& poll, Act act) {
+  QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible() && w->windowTitle() == QStringLiteral("Abfrage läuft")) {
         poll.stop();
-        w->findChild<QPushButton*>()->click();
+        act(w);
         return;
       }
   });
-  poll.start(50);
+  poll.start(20);
 }
 
 }  // namespace
@@ -57,9 +62,21 @@ int main(int argc, char** argv) {
     auto* form = static_cast<TForm1*>(Application->MainForm());
     for (QString statement : statements) {
       QTimer poll;
+      form->SetRunDialogDelayMs(RunProgress::kShowAfterMs);
       if (statement.startsWith(QLatin1String("CANCEL:"))) {
         statement.remove(0, 7);
-        CancelWhenShown(poll);
+        WhenShown(poll, [](QWidget* dialog) { dialog->findChild<QPushButton*>()->click(); });
+      } else if (statement.startsWith(QLatin1String("HOLD:"))) {
+        statement.remove(0, 5);
+        form->SetRunDialogDelayMs(50);
+        WhenShown(poll, [](QWidget*) { Print(QStringLiteral("BUSY")); });
+      } else if (statement.startsWith(QLatin1String("CLOSE:"))) {
+        statement.remove(0, 6);
+        form->SetRunDialogDelayMs(50);
+        WhenShown(poll, [form](QWidget*) {
+          Print(QStringLiteral("BUSY"));
+          form->close();
+        });
       }
       form->edSQL->Lines().Clear();
       form->edSQL->Lines().Add(statement);

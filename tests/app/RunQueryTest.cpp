@@ -4,6 +4,9 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -42,6 +45,8 @@ private slots:
   void missingLibraryFailsEveryRunUntilItIsThere();
   void badDateFarDownFailsWhileCounting();
   void sameTextTwiceStartsFromAClosedQuery();
+  void failedMoveOfAControlIsReportedLikeARun_data();
+  void failedMoveOfAControlIsReportedLikeARun();
   void copyClearAndFontCommands();
 
 private:
@@ -182,7 +187,20 @@ void RunQueryTest::missingLibraryFailsEveryRunUntilItIsThere() {
 }
 
 void RunQueryTest::badDateFarDownFailsWhileCounting() {
+  // What the window holds while the dialog shows: the rows read before the
+  // failure are released first, the status line still tells the last run.
+  FForm->StatusBar1->SetSimpleText(QStringLiteral("vorher"));
+  bool heldRows = true;
+  QString statusMeanwhile;
+  SetDialogPresenter([&](const DialogRequest& r) {
+    FDialogs->dialogs.push_back(r);
+    heldRows = FForm->SQLQuery1->Active() || FForm->SQLQuery1->RecordCount() > 0;
+    statusMeanwhile = FForm->StatusBar1->SimpleText();
+    return true;
+  });
   Run(QStringLiteral("SELECT * FROM termin"));
+  QVERIFY(!heldRows);
+  QCOMPARE(statusMeanwhile, QStringLiteral("vorher"));
   QCOMPARE(FDialogs->dialogs.size(), std::size_t(1));
   QCOMPARE(FDialogs->dialogs[0].text,
            QStringLiteral("SQL-Abfrage ist fehlerhaft:\n2015-2-30 is not a valid date specification"));
@@ -205,6 +223,54 @@ void RunQueryTest::sameTextTwiceStartsFromAClosedQuery() {
   FForm->Datasource1->RemoveLink(&log);
   QCOMPARE(log.states, (std::vector<bool>{true, false, true}));
   QCOMPARE(FForm->StatusBar1->SimpleText(), QStringLiteral("3 Datensätze gefunden"));
+}
+
+// A move of the grid or the navigator that fails (here a fetch meeting the
+// bad date, on a query opened without the count) ends like a failed run: the
+// Error dialog with the message, an empty status line, a closed query, and
+// the failure never passes through Qt's dispatch to the Unhandled-error
+// dialog.
+void RunQueryTest::failedMoveOfAControlIsReportedLikeARun_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("navigator Last clicked") << "navigator";
+  QTest::newRow("grid Ctrl+End") << "key";
+  QTest::newRow("row bar to the bottom") << "bar";
+  QTest::newRow("wheel far down") << "wheel";
+}
+
+void RunQueryTest::failedMoveOfAControlIsReportedLikeARun() {
+  QFETCH(QString, how);
+  FForm->show();
+  QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+  FForm->StatusBar1->SetSimpleText(QStringLiteral("vorher"));
+  FForm->SQLQuery1->SetSQL("SELECT * FROM termin");
+  FForm->SQLQuery1->Open();
+  QVERIFY(!FForm->SQLQuery1->AllFetched());
+
+  if (how == u"navigator") {
+    QTest::mouseClick(FForm->DBNavigator1->Button(nbLast), Qt::LeftButton);
+  } else if (how == u"key") {
+    QTest::keyClick(FForm->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+  } else if (how == u"bar") {
+    auto* bar = FForm->DBGrid1->findChild<QScrollBar*>(QStringLiteral("RowScrollBar"));
+    QVERIFY(bar != nullptr);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  } else {
+    QWheelEvent wheel(QPointF(20, 40), FForm->DBGrid1->viewport()->mapToGlobal(QPointF(20, 40)), QPoint(),
+                      QPoint(0, -120 * 600), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(FForm->DBGrid1->viewport(), &wheel);
+  }
+  QTRY_COMPARE(FDialogs->dialogs.size(), std::size_t(1));
+  QCOMPARE(FDialogs->dialogs[0].kind, DialogRequest::Error);
+  QCOMPARE(FDialogs->dialogs[0].title, QStringLiteral("Fehler"));
+  QCOMPARE(FDialogs->dialogs[0].text,
+           QStringLiteral("SQL-Abfrage ist fehlerhaft:\n2015-2-30 is not a valid date specification"));
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QString());
+  QVERIFY(!FForm->SQLQuery1->Active());
+
+  Run(QStringLiteral("SELECT * FROM termin WHERE id < 480"));
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QStringLiteral("479 Datensätze gefunden"));
+  QCOMPARE(FDialogs->dialogs.size(), std::size_t(1));
 }
 
 void RunQueryTest::copyClearAndFontCommands() {

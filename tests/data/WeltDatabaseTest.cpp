@@ -84,7 +84,7 @@ struct QueryResult {
 class Database {
 public:
   Database(const SQLiteApi& api, const std::string& path) : FApi(api) {
-    if (FApi.open(path.c_str(), &FDb) != SQLITE_OK) FOpenError = FDb ? FApi.errmsg(FDb) : "out of memory";
+    if (sqlite3_open(path.c_str(), &FDb) != SQLITE_OK) FOpenError = FDb ? FApi.errmsg(FDb) : "out of memory";
   }
   ~Database() {
     if (FDb != nullptr) FApi.close(FDb);
@@ -98,9 +98,9 @@ public:
   std::string Exec(const std::string& sql) {
     if (!FOpenError.empty()) return FOpenError;
     char* message = nullptr;
-    if (FApi.exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
     std::string text = message != nullptr ? message : FApi.errmsg(FDb);
-    FApi.free(message);
+    sqlite3_free(message);
     return text.empty() ? "unknown error" : text;
   }
 
@@ -135,9 +135,9 @@ public:
         if (FApi.column_type(stmt.handle, i) == SQLITE_NULL) {
           row.emplace_back();
         } else {
-          const auto* text = FApi.column_text(stmt.handle, i);
+          const auto* text = sqlite3_column_text(stmt.handle, i);
           row.emplace_back(std::string(reinterpret_cast<const char*>(text),
-                                       static_cast<std::size_t>(FApi.column_bytes(stmt.handle, i))));
+                                       static_cast<std::size_t>(sqlite3_column_bytes(stmt.handle, i))));
         }
       }
       result.rows.push_back(std::move(row));
@@ -194,7 +194,8 @@ class Sample : public ::testing::Environment {
 public:
   void SetUp() override {
     try {
-      FApi = &SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+      FLibrary.emplace();
+      FApi = &FLibrary->Api();
     } catch (const Exception& e) {
       FLoadError = e.Message();
       return;
@@ -207,8 +208,8 @@ public:
   void TearDown() override {
     FDb.reset();
     FDir.reset();
-    if (FApi != nullptr) SQLiteLibrary::Release();
     FApi = nullptr;
+    FLibrary.reset();
   }
 
   Database& Db() const { return *FDb; }
@@ -221,6 +222,7 @@ public:
   }
 
 private:
+  std::optional<SQLiteLibraryUse> FLibrary;
   const SQLiteApi* FApi = nullptr;
   std::unique_ptr<TempDir> FDir;
   std::unique_ptr<Database> FDb;
@@ -566,13 +568,13 @@ TEST_F(WeltDatabase, BuiltSampleHoldsWhatTheSourceSays) {
 }
 
 TEST(WeltSource, BuildsTheSameBytesEachTime) {
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
   TempDir dir;
   const std::string first = dir.File("a.sdb");
   const std::string second = dir.File("b.sdb");
   EXPECT_EQ(BuildFromSource(api, first), "");
   EXPECT_EQ(BuildFromSource(api, second), "");
-  SQLiteLibrary::Release();
   const std::string bytes = ReadFile(first);
   EXPECT_FALSE(bytes.empty());
   EXPECT_TRUE(bytes == ReadFile(second)) << "two builds from welt.sql differ";

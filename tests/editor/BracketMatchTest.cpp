@@ -95,6 +95,50 @@ INSTANTIATE_TEST_SUITE_P(
         EmphasisCase{"no_bracket", {"select 1"}, {0, 3}, false, {}, {}}),
     [](const testing::TestParamInfo<EmphasisCase>& row) { return std::string(row.param.name); });
 
+// A bounded search reads the bracket's own line whole and of the others at
+// most `reach` bytes, each line counted with its line break; past that it
+// gives up. Each bound is tried as just enough and as one byte short.
+struct ReachCase {
+  const char* name;
+  std::vector<std::string> lines;
+  TextPoint bracket;
+  std::size_t reach;
+  bool found;
+  TextPoint partner;
+};
+
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+
+class Reach : public testing::TestWithParam<ReachCase> {};
+
+TEST_P(Reach, GivesUpPastTheBound) {
+  const ReachCase& c = GetParam();
+  Lines source(c.lines);
+  const auto partner = FindBracketPartner(source, c.bracket, c.reach);
+  ASSERT_EQ(partner.has_value(), c.found);
+  if (c.found) {
+    EXPECT_EQ(*partner, c.partner);
+  }
+  // Without a bound the partner is always there.
+  EXPECT_TRUE(FindBracketPartner(source, c.bracket).has_value());
+  const auto emphasis = FindBracketEmphasis(source, {c.bracket.line, c.bracket.column + 1}, c.reach);
+  EXPECT_EQ(emphasis.has_value(), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BracketPartner, Reach,
+    testing::Values(ReachCase{"same_line_needs_none", {"(a b)"}, {0, 0}, 0, true, {0, 4}},
+                    ReachCase{"forward_just_enough", {"(", "abc", ")"}, {0, 0}, 6, true, {2, 0}},
+                    ReachCase{"forward_one_short", {"(", "abc", ")"}, {0, 0}, 5, false, {}},
+                    ReachCase{"backward_just_enough", {"(", "abc", ")"}, {2, 0}, 6, true, {0, 0}},
+                    ReachCase{"backward_one_short", {"(", "abc", ")"}, {2, 0}, 5, false, {}},
+                    ReachCase{"in_a_comment_just_enough", {"/* (", "x )*/"}, {0, 3}, 6, true, {1, 2}},
+                    ReachCase{"in_a_comment_one_short", {"/* (", "x )*/"}, {0, 3}, 5, false, {}},
+                    ReachCase{"string_just_enough", {"'a", "b'"}, {0, 0}, 3, true, {1, 1}},
+                    ReachCase{"string_one_short", {"'a", "b'"}, {0, 0}, 2, false, {}},
+                    ReachCase{"string_backward_one_short", {"'a", "b'"}, {1, 1}, 2, false, {}}),
+    [](const testing::TestParamInfo<ReachCase>& row) { return std::string(row.param.name); });
+
 TEST(BracketPartner, OnlyBracketCharacters) {
   Lines source({"a(b)"});
   EXPECT_FALSE(FindBracketPartner(source, {0, 0}).has_value());

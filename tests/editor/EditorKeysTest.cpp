@@ -116,6 +116,111 @@ private slots:
     QCOMPARE(Ed().Text(), QStringLiteral("\u00e4bc\r\n"));
   }
 
+  // In overwrite mode the characters typed in a row are one undo step, as
+  // in insert mode, and undo puts the caret back where the row began. In the
+  // script, '>' is Right and '^' the Insert key; the rest is typed.
+  void overwriteUndoSteps_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("undone");
+    QTest::addColumn<int>("caretX");
+    QTest::newRow("a row") << "abcdef" << 1 << "XYZ" << "aXYZef\r\n" << 1 << "abcdef\r\n" << 2;
+    QTest::newRow("over the line end") << "ab" << 1 << "XYZ" << "aXYZ\r\n" << 1 << "ab\r\n" << 2;
+    QTest::newRow("at the line end") << "ab" << 2 << "XY" << "abXY\r\n" << 1 << "ab\r\n" << 3;
+    QTest::newRow("a blank inside") << "abcdef" << 0 << "X Y" << "X Ydef\r\n" << 1 << "abcdef\r\n" << 1;
+    QTest::newRow("a caret move ends the row") << "abcdef" << 1 << "X>Y" << "aXcYef\r\n" << 2 << "aXcdef\r\n"
+                                               << 4;
+    QTest::newRow("then insert mode") << "abcdef" << 1 << "XY^Z" << "aXYZdef\r\n" << 2 << "aXYdef\r\n" << 4;
+  }
+  void overwriteUndoSteps() {
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(QString, script);
+    QFETCH(QString, text);
+    QFETCH(int, steps);
+    QFETCH(QString, undone);
+    QFETCH(int, caretX);
+    Load(Ed(), {line});
+    PutCaret(Ed(), 0, column);
+    Key(Qt::Key_Insert);
+    for (const QChar c : script) {
+      if (c == u'>') Key(Qt::Key_Right);
+      else if (c == u'^') Key(Qt::Key_Insert);
+      else QTest::keyClick(&Ed(), c.toLatin1());
+    }
+    QCOMPARE(Ed().Text(), text);
+    QCOMPARE(Ed().UndoSteps(), steps);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), undone);
+    QCOMPARE(Ed().CaretY(), 1);
+    QCOMPARE(Ed().CaretX(), caretX);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Ed().Text(), text);
+  }
+
+  // Held blanks are part of the line as long as the caret stays on it: End
+  // goes after them, Shift+End selects them and Ctrl+C copies them; without
+  // held blanks End goes to the end of the text, also from past it. In the
+  // script: < Left, > Right, H Home, E End, S Shift+End, v Down, ^ Up,
+  // B Backspace, C Ctrl+C; the rest is typed.
+  void endAndHeldBlanks_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("caretX");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("text");
+    const QStringList abc{"abc", "x"};
+    QTest::newRow("End after held blanks") << abc << 3 << "   <<E" << 7 << "" << "abc\r\nx\r\n";
+    QTest::newRow("End from the line start") << abc << 3 << "   HE" << 7 << "" << "abc\r\nx\r\n";
+    QTest::newRow("typed after End") << abc << 3 << "   HEy" << 8 << "" << "abc   y\r\nx\r\n";
+    QTest::newRow("Shift+End selects them") << abc << 3 << "   HSC" << 7 << "abc   " << "abc\r\nx\r\n";
+    QTest::newRow("Shift+End from within them") << abc << 3 << "   <<SC" << 7 << "  " << "abc\r\nx\r\n";
+    QTest::newRow("blanks left by a deletion") << QStringList{"ab c"} << 4 << "BHE" << 4 << "" << "ab\r\n";
+    QTest::newRow("past the end without blanks") << abc << 3 << ">>E" << 4 << "" << "abc\r\nx\r\n";
+    QTest::newRow("Shift+End past the end without blanks") << abc << 3 << ">>HSC" << 4 << "abc" << "abc\r\nx\r\n";
+    QTest::newRow("gone once the caret left the line") << abc << 3 << "   v^E" << 4 << "" << "abc\r\nx\r\n";
+    QTest::newRow("Backspace takes one") << abc << 3 << "   BE" << 6 << "" << "abc\r\nx\r\n";
+    // Text typed before them leaves no blank at the end: none is held.
+    QTest::newRow("text typed before them") << abc << 3 << "   <<<yE" << 5 << "" << "abcy\r\nx\r\n";
+  }
+  void endAndHeldBlanks() {
+    QFETCH(QStringList, lines);
+    QFETCH(int, column);
+    QFETCH(QString, script);
+    QFETCH(int, caretX);
+    QFETCH(QString, selected);
+    QFETCH(QString, text);
+    Load(Ed(), lines);
+    PutCaret(Ed(), 0, column);
+    QApplication::clipboard()->setText(QStringLiteral("-"));
+    for (const QChar c : script) {
+      switch (c.unicode()) {
+        case '<': Key(Qt::Key_Left); break;
+        case '>': Key(Qt::Key_Right); break;
+        case 'H': Key(Qt::Key_Home); break;
+        case 'E': Key(Qt::Key_End); break;
+        case 'S': Key(Qt::Key_End, Qt::ShiftModifier); break;
+        case 'v': Key(Qt::Key_Down); break;
+        case '^': Key(Qt::Key_Up); break;
+        case 'B': Key(Qt::Key_Backspace); break;
+        case 'C': Key(Qt::Key_C, Qt::ControlModifier); break;
+        default: QTest::keyClick(&Ed(), c.toLatin1());
+      }
+    }
+    QCOMPARE(Ed().CaretY(), 1);
+    QCOMPARE(Ed().CaretX(), caretX);
+    // The caret is drawn where CaretX says: the control's caret with its
+    // part past the line end.
+    const SelectionState state = Selection(Ed());
+    QCOMPARE(Ed().SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, state.caret) + state.caretVirtual, long(caretX - 1));
+    if (!selected.isEmpty()) QCOMPARE(QApplication::clipboard()->text(), selected);
+    QCOMPARE(Ed().Text(), text);
+  }
+
   // Keys outside the table do nothing, among them the control's own
   // bindings (Ctrl+D duplicates a line, Ctrl+L cuts it, Ctrl+U lowers case).
   void unboundKeysChangeNothing_data() {
@@ -354,6 +459,10 @@ private slots:
     QTest::newRow("blank then a letter at the line ends") << 4 << 0 << "type  X"
                                                           << "abcd X\r\nefgh X\r\nijkl X\r\n";
     QTest::newRow("overwrite an empty column") << 1 << 0 << "overwrite XY" << "aXYd\r\neXYh\r\niXYl\r\n";
+    // A line break removes the block on every row, then breaks the caret's.
+    QTest::newRow("Enter") << 1 << 2 << "key Return" << "ad\r\neh\r\ni\r\nl\r\n";
+    QTest::newRow("Ctrl+M") << 1 << 2 << "key Ctrl+M" << "ad\r\neh\r\ni\r\nl\r\n";
+    QTest::newRow("keypad Enter") << 1 << 2 << "key Enter" << "ad\r\neh\r\ni\r\nl\r\n";
   }
   void columnSelectionEdits() {
     QFETCH(int, column);
@@ -372,6 +481,11 @@ private slots:
     else if (words[0] == u"paste") {
       QApplication::clipboard()->setText(words[1]);
       Key(Qt::Key_V, Qt::ControlModifier);
+    } else if (words[0] == u"key") {
+      if (words[1] == u"Return") Key(Qt::Key_Return);
+      else if (words[1] == u"Enter") Key(Qt::Key_Enter, Qt::KeypadModifier);
+      else Key(Qt::Key_M, Qt::ControlModifier);
+      QCOMPARE(Ed().UndoSteps(), 1);
     } else if (words[0] == u"delete") Key(Qt::Key_Delete);
     else Key(Qt::Key_Backspace);
     QCOMPARE(Ed().Text(), text);

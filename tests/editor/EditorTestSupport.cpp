@@ -2,11 +2,6 @@
 
 #include "TSynEdit.h"
 
-std::vector<std::function<QObject*()>>& EditorTestRegistry() {
-  static std::vector<std::function<QObject*()>> registry;
-  return registry;
-}
-
 void Load(TSynEdit& editor, const QStringList& lines) {
   editor.Lines().Clear();
   for (const QString& line : lines) editor.Lines().Add(line);

@@ -1,21 +1,16 @@
 #pragma once
 
+#include "QtTestClasses.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-#include <vector>
-
 class TSynEdit;
 
-// Test classes register themselves; the main runs each in turn.
-std::vector<std::function<QObject*()>>& EditorTestRegistry();
-
+// Every test class of editor_tests registers itself with this.
 template <class T>
-struct RegisterEditorTest {
-  RegisterEditorTest() { EditorTestRegistry().push_back([] { return new T; }); }
-};
+using RegisterEditorTest = RegisterQtTest<T>;
 
 // Empties the editor and puts `lines` in through the line list; the caret
 // stands at line 1, column 1 and the histories are empty.

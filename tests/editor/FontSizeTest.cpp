@@ -1,4 +1,4 @@
-#include "TSynFont.h"
+#include "EditorFont.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +20,34 @@ TEST(MulDiv, RoundsHalfAwayFromZero) {
       {INT_MAX, 2, 1, -1},                  // the result does not fit
   };
   for (const MulDivCase& c : cases)
-    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << " * " << c.b << " / " << c.c;
+    EXPECT_EQ(FontArithmetic::MulDiv(c.a, c.b, c.c), c.result) << c.a << " * " << c.b << " / " << c.c;
 }
 
 struct SizeCase {
   int size, height;
 };
 
-TEST(TSynFont, SizeAndHeightAt96PixelsPerInch) {
+TEST(EditorFont, SizeAndHeightAt96PixelsPerInch) {
   const SizeCase cases[] = {{12, -16}, {13, -17}, {11, -15}, {20, -27}, {21, -28},
                             {1, -1},   {0, 0},    {-1, 1},   {-2, 3}};
   for (const SizeCase& c : cases) {
-    TSynFont font(96, QStringLiteral("Courier New"), -16);
+    EditorFont font(96, QStringLiteral("Courier New"), -16);
     font.SetSize(c.size);
     EXPECT_EQ(font.Height(), c.height) << "size " << c.size;
     EXPECT_EQ(font.Size(), c.size) << "size " << c.size;
   }
 }
 
-TEST(TSynFont, StoredHeightReadsByDensity) {
+TEST(EditorFont, StoredHeightReadsByDensity) {
   const SizeCase cases[] = {{12, 96}, {10, 120}, {8, 144}};
-  for (const SizeCase& c : cases) EXPECT_EQ(TSynFont(c.height, QStringLiteral("Courier New"), -16).Size(), c.size);
-  TSynFont font(120, QStringLiteral("Courier New"), -16);
+  for (const SizeCase& c : cases) EXPECT_EQ(EditorFont(c.height, QStringLiteral("Courier New"), -16).Size(), c.size);
+  EditorFont font(120, QStringLiteral("Courier New"), -16);
   font.SetSize(12);
   EXPECT_EQ(font.Height(), -20);
 }
 
-TEST(TSynFont, WritingTheCurrentSizeChangesNothing) {
-  TSynFont font(96, QStringLiteral("Courier New"), -16);
+TEST(EditorFont, WritingTheCurrentSizeChangesNothing) {
+  EditorFont font(96, QStringLiteral("Courier New"), -16);
   int changes = 0;
   font.OnChange = [&changes] { ++changes; };
   font.SetSize(12);
@@ -62,8 +62,8 @@ TEST(TSynFont, WritingTheCurrentSizeChangesNothing) {
   EXPECT_EQ(font.Name(), QStringLiteral("Courier New"));
 }
 
-TEST(TSynFont, NoBoundsGoingDown) {
-  TSynFont font(96, QStringLiteral("Courier New"), -16);
+TEST(EditorFont, NoBoundsGoingDown) {
+  EditorFont font(96, QStringLiteral("Courier New"), -16);
   for (int step = 0; step < 15; ++step) font.SetSize(font.Size() - 1);
   EXPECT_EQ(font.Size(), -3);
   EXPECT_EQ(font.Height(), 4);

@@ -1,4 +1,4 @@
-#include "TSynEditKeyStrokes.h"
+#include "KeyStrokes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@ namespace {
 
 struct Binding {
   int key;
-  TShiftState shift;
-  TSynEditorCommand command;
+  ShiftState shift;
+  EditorCommand command;
 };
 
-constexpr TShiftState S = ssShift, C = ssCtrl, A = ssAlt, CS = ssCtrl | ssShift, AS = ssAlt | ssShift,
+constexpr ShiftState S = ssShift, C = ssCtrl, A = ssAlt, CS = ssCtrl | ssShift, AS = ssAlt | ssShift,
                       CAS = ssCtrl | ssAlt | ssShift;
 constexpr int Up = 38, Down = 40, Left = 37, Right = 39, PgUp = 33, PgDn = 34, Home = 36, End = 35, Ins = 45,
               Del = 46, Back = 8, Ret = 13, TabKey = 9;
@@ -71,9 +71,9 @@ const std::vector<Binding>& Expected() {
         {45, AS, EcFoldCurrent},
         {43, AS, EcUnFoldCurrent},
     };
-    const TSynEditorCommand gotos[] = {ecGotoMarker0, ecGotoMarker1, ecGotoMarker2, ecGotoMarker3, ecGotoMarker4,
+    const EditorCommand gotos[] = {ecGotoMarker0, ecGotoMarker1, ecGotoMarker2, ecGotoMarker3, ecGotoMarker4,
                                        ecGotoMarker5, ecGotoMarker6, ecGotoMarker7, ecGotoMarker8, ecGotoMarker9};
-    const TSynEditorCommand sets[] = {ecSetMarker0, ecSetMarker1, ecSetMarker2, ecSetMarker3, ecSetMarker4,
+    const EditorCommand sets[] = {ecSetMarker0, ecSetMarker1, ecSetMarker2, ecSetMarker3, ecSetMarker4,
                                       ecSetMarker5, ecSetMarker6, ecSetMarker7, ecSetMarker8, ecSetMarker9};
     for (int n = 0; n <= 9; ++n) {
       r.push_back({'0' + n, C, gotos[n]});
@@ -88,8 +88,8 @@ TEST(KeyTable, HasExactlyTheStoredEntries) {
   const auto& table = StoredKeyStrokes();
   EXPECT_EQ(table.size(), 105u);
   EXPECT_EQ(Expected().size(), 105u);
-  std::set<std::pair<int, TShiftState>> seen;
-  for (const TSynEditKeyStroke& k : table) {
+  std::set<std::pair<int, ShiftState>> seen;
+  for (const KeyStroke& k : table) {
     EXPECT_TRUE(seen.insert({k.Key, k.Shift}).second)
         << "shortcut " << k.ShortCut() << " bound twice (" << CommandName(k.Command) << ")";
   }
@@ -103,14 +103,14 @@ TEST(KeyTable, HasExactlyTheStoredEntries) {
 
 TEST(KeyTable, OtherShortcutsAreUnbound) {
   const auto& table = StoredKeyStrokes();
-  for (const auto& [key, shift] : std::vector<std::pair<int, TShiftState>>{
+  for (const auto& [key, shift] : std::vector<std::pair<int, ShiftState>>{
            {'L', C}, {'D', C}, {'E', C}, {'F', C}, {'Y', S}, {Up, CS}, {Up, CAS}, {Left, CAS}, {Del, C},
            {Ret, S}, {TabKey, C}, {'1', A}, {'0', 0}, {27, 0}, {112, 0}, {Back, CS}})
     EXPECT_FALSE(FindKeyCommand(table, key, shift).has_value()) << "key " << key << " shift " << shift;
 }
 
 struct StoredValue {
-  TSynEditorCommand command;
+  EditorCommand command;
   int value;
 };
 
@@ -124,11 +124,11 @@ TEST(KeyTable, StoredShortcutValues) {
       {EcToggleMarkupWord, 77 + 0x8000},
       {EcUnFoldCurrent, 43 + 0x2000 + 0x8000},
   };
-  std::map<TSynEditorCommand, std::set<int>> stored;
-  for (const TSynEditKeyStroke& k : StoredKeyStrokes()) stored[k.Command].insert(k.ShortCut());
+  std::map<EditorCommand, std::set<int>> stored;
+  for (const KeyStroke& k : StoredKeyStrokes()) stored[k.Command].insert(k.ShortCut());
   for (const StoredValue& v : values) {
     EXPECT_EQ(stored[v.command].count(v.value), 1u) << CommandName(v.command);
-    const TSynEditKeyStroke back = KeyStrokeFromShortCut(v.command, v.value);
+    const KeyStroke back = KeyStrokeFromShortCut(v.command, v.value);
     EXPECT_EQ(back.ShortCut(), v.value);
     EXPECT_EQ(FindKeyCommand(StoredKeyStrokes(), back.Key, back.Shift), v.command);
   }
@@ -147,7 +147,7 @@ TEST(KeyTable, VirtualKeysMapToQtKeys) {
     EXPECT_EQ(VirtualKeyFromQtKey(qtKey), virtualKey) << virtualKey;
   }
   // Every key of the table has a Qt key.
-  for (const TSynEditKeyStroke& k : StoredKeyStrokes()) EXPECT_NE(QtKeyFromVirtualKey(k.Key), 0) << k.Key;
+  for (const KeyStroke& k : StoredKeyStrokes()) EXPECT_NE(QtKeyFromVirtualKey(k.Key), 0) << k.Key;
   EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_Enter), 13);
   EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_Backtab), 9);
   EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_F5), 0);

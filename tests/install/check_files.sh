@@ -1,9 +1,10 @@
 #!/bin/sh
 # The installed tree in $1 holds exactly the files listed in $2, the programs
 # executable, the sample a database with its tables, the printable sheet
-# every exercise of the Markdown one.
+# every exercise of the Markdown one, the manual pages the project's
+# version $3.
 set -eu
-root=$1 list=$2
+root=$1 list=$2 version=$3
 fail() { echo "FAIL: $*" >&2; status=1; }
 status=0
 
@@ -19,7 +20,10 @@ fi
 for program in usr/bin/quorvel usr/bin/quorvel-start; do
   [ -x "$root/$program" ] || fail "$program is not executable"
 done
-sh -n "$root/usr/bin/quorvel-start" || fail "quorvel-start is no valid sh script"
+# The installed launcher runs (its libraries are found) and answers --help.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/quorvel-start" --help 2>&1) ||
+  fail "quorvel-start --help failed: $help"
+case $help in Aufruf:*--neu*QUORVEL_DB*) ;; *) fail "quorvel-start --help printed: $help" ;; esac
 
 share=$root/usr/share/quorvel
 countries=$(sqlite3 -readonly "$share/welt.sdb" "SELECT COUNT(*) FROM land" 2>&1) || true
@@ -30,4 +34,36 @@ printable=$(grep -c '<h[1-6][^>]*>Aufgabe [0-9]' "$share/arbeitsblatt.html")
 [ "$sheet" -gt 0 ] && [ "$sheet" = "$printable" ] ||
   fail "arbeitsblatt.md has $sheet exercises, arbeitsblatt.html $printable"
 grep -q '<table' "$share/arbeitsblatt.html" || fail "arbeitsblatt.html lost the table of tables"
+# Printed on A4, each exercise with its expected count in one section that
+# the print style keeps on one page.
+grep -q '@page { size: A4; margin:' "$share/arbeitsblatt.html" || fail "arbeitsblatt.html has no A4 page style"
+grep -q 'section.level3[^{]*{ *break-inside: avoid' "$share/arbeitsblatt.html" ||
+  fail "arbeitsblatt.html lets an exercise break across pages"
+split=$(awk '
+  /<section[^>]*class="level3"/ { inside = 1; heading = 0; count = 0 }
+  inside && /<h3[^>]*>Aufgabe [0-9]/ { heading = 1; name = $0 }
+  inside && /Erwartet:/ { count = 1 }
+  inside && /<\/section>/ { if (heading && !count) print name; inside = 0 }
+' "$share/arbeitsblatt.html")
+[ -z "$split" ] || fail "exercises apart from their expected count: $split"
+[ "$(grep -c '<section[^>]*class="level3"' "$share/arbeitsblatt.html")" = "$sheet" ] ||
+  fail "not every exercise is a section of its own"
+grep -q 'Name: _* Klasse: _*' "$share/arbeitsblatt.html" || fail "arbeitsblatt.html has no line for name and class"
+# Manual pages in English and German, each clean for groff (UTF-8 through
+# preconv, as man does) and naming the project's version.
+for page in usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-start.1.gz \
+            usr/share/man/de/man1/quorvel.1.gz usr/share/man/de/man1/quorvel-start.1.gz; do
+  out=$(gzip -dc "$root/$page" | groff -k -man -Tutf8 -ww -z 2>&1) || fail "$page: groff failed"
+  [ -z "$out" ] || fail "$page: $out"
+  gzip -dc "$root/$page" | head -n 1 | grep -qF "\"Quorvel $version\"" || fail "$page does not name version $version"
+  gzip -dc "$root/$page" | grep -q '^\.SH NAME' || fail "$page has no NAME"
+done
+for page in man1/quorvel.1.gz man1/quorvel-start.1.gz; do
+  for section in FILES ENVIRONMENT "SEE ALSO"; do
+    gzip -dc "$root/usr/share/man/$page" | grep -q "^\.SH $section" || fail "$page has no $section"
+  done
+  gzip -dc "$root/usr/share/man/de/$page" | grep -q '^\.SH "*SIEHE AUCH' || fail "de/$page has no SIEHE AUCH"
+  gzip -dc "$root/usr/share/man/$page" | grep -qF 'Quorvel läuft bereits mit dieser Datenbank.' ||
+    fail "$page does not list the launcher's messages"
+done
 exit $status

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the Debian package of the build in $1 under the scratch folder $2,
 # lets lintian look at it, checks its name, Depends and files (list $3),
-# unpacks it and starts the unpacked program offscreen for a moment.
+# unpacks it and starts the unpacked program offscreen for a moment. $4 is
+# the project's version, which the package's name and Version carry.
 set -eu
-build=$1 scratch=$2 list=$3
+build=$1 scratch=$2 list=$3 version=$4
 rm -rf -- "$scratch"
 mkdir -p -- "$scratch"
 status=0
@@ -12,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; exit 1; }
 arch=$(dpkg --print-architecture)
-deb=$scratch/out/quorvel_1.2.0.1_${arch}.deb
+deb=$scratch/out/quorvel_${version}_${arch}.deb
 [ -f "$deb" ] || { fail "no $deb"; ls "$scratch/out" >&2; exit 1; }
 
 # Errors only: lintian's warnings (no manual page, ...) do not stop a package.
@@ -21,6 +22,9 @@ if grep -q '^E: ' "$scratch/lintian.log"; then
   fail "lintian reports errors"
   cat "$scratch/lintian.log" >&2
 fi
+
+got_version=$(dpkg-deb -f "$deb" Version)
+[ "$got_version" = "$version" ] || fail "the package's Version is $got_version, not $version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # The engine is opened with dlopen: only the explicit entry names it.

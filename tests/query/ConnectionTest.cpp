@@ -1,3 +1,4 @@
+#include "MemoryBudget.h"
 #include "QueryFixture.h"
 #include "RunObserver.h"
 
@@ -371,7 +372,8 @@ TEST_F(TransactionLife, EngineRollbackOfItsOwnIsFollowedByANewBegin) {
   EXPECT_EQ(OpenFailure(Query(),
                         "INSERT INTO land WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 100000)"
                         " SELECT 'n' || x, x FROM r"),
-            "interrupted");
+            "interrupted\r\n" + UndoneChangesLine())
+      << "the user is told that the deletion is undone";
   Connection().SetRunObserver(nullptr);
   EXPECT_GT(observer.Calls, 0);
   EXPECT_FALSE(InEngineTransaction(Connection().Handle())) << "the engine ended the transaction";
@@ -397,3 +399,82 @@ TEST_F(TransactionLife, ObserverFailureEndsTheStatement) {
   EXPECT_FALSE(Query().Active());
   EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "");
 }
+
+namespace {
+
+struct LossCase {
+  const char* Name;
+  std::string Failing;  // run after the deletion of two rows of land
+  bool Interrupt;       // the run observer interrupts it at once
+  std::string Message;  // the engine's part of the failure's message
+  bool Undone;          // the engine ended the transaction: the deletion is gone
+  std::size_t Bound = 0;  // a lowered memory budget for the failing statement
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.Name; }
+
+class ChangesAfterAFailure : public QueryFixture, public testing::WithParamInterface<LossCase> {};
+
+// The user is told exactly when a failure took their changes with it.
+TEST_P(ChangesAfterAFailure, AreKeptOrReportedUndone) {
+  const LossCase& c = GetParam();
+  ASSERT_EQ(OpenFailure(Query(), "DELETE FROM land WHERE einwohner > 100000"),
+            "SQLQuery1 : Cannot open a non-select statement");
+  InterruptAtOnce observer(Connection());
+  if (c.Interrupt) Connection().SetRunObserver(&observer);
+  SetMemoryBudgetOverride(c.Bound);
+  const std::string message = OpenFailure(Query(), c.Failing);
+  SetMemoryBudgetOverride(0);
+  Connection().SetRunObserver(nullptr);
+  EXPECT_EQ(message, c.Undone ? c.Message + "\r\n" + UndoneChangesLine() : c.Message);
+  EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "");
+  Query().Last();
+  EXPECT_EQ(Query().RecordCount(), c.Undone ? 3 : 1);
+}
+
+const std::string kLongUpdate =
+    "UPDATE land SET einwohner = (WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 1000000)"
+    " SELECT count(*) FROM r)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ChangesAfterAFailure,
+    testing::Values(LossCase{"InterruptedUpdate", kLongUpdate, true, "interrupted", true},
+                    LossCase{"InterruptedSelect",
+                             "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r",
+                             true, "interrupted", false},
+                    LossCase{"FailingSelectStep", "SELECT abs(-9223372036854775807 - 1)", false, "integer overflow",
+                             false},
+                    LossCase{"CompileError", "SELECT * FROM fluss", false, "no such table: fluss", false},
+                    LossCase{"TempTableBeyondTheEnginesMemory",
+                             "CREATE TEMP TABLE gross AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r"
+                             " WHERE x < 100000) SELECT randomblob(1000) FROM r",
+                             false, EngineOutOfMemoryMessage(), false, std::size_t{16} << 20},
+                    LossCase{"WriteBeyondTheEnginesMemory",
+                             "INSERT INTO land WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r"
+                             " WHERE x < 100000) SELECT printf('%0500d', x), x FROM r",
+                             false, EngineOutOfMemoryMessage(), false, std::size_t{16} << 20},
+                    LossCase{"ConstraintOfAWrite", "INSERT INTO land VALUES ('Andorra', 1), ('Andorra', 2)", false,
+                             "UNIQUE constraint failed: land.name", false}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+}  // namespace
+
+namespace {
+
+using HandleLife = QueryFixture;
+
+// The engine refuses to close a handle with a statement left on it
+// (SQLITE_BUSY); the disconnect still closes it, and gives up its locks.
+TEST_F(HandleLife, DisconnectClosesAHandleWithAStatementLeftOnIt) {
+  Connection().SetConnected(true);
+  sqlite3_stmt* left = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Connection().Handle(), "SELECT * FROM land", -1, &left, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(left), SQLITE_ROW);  // holds the file's shared lock
+  ProbeConnection other(Path);
+  EXPECT_THROW(other.Exec("BEGIN EXCLUSIVE"), std::runtime_error);
+
+  Connection().SetConnected(false);
+  EXPECT_EQ(SQLiteLibrary::UseCount(), 0);
+  EXPECT_NO_THROW(other.Exec("BEGIN EXCLUSIVE; ROLLBACK")) << "the handle kept its lock";
+}
+
+}  // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <new>
 #include <regex>
 
@@ -92,21 +90,23 @@ TEST(MemoryBound, FailedAllocationIsReportedTheSameWay) {
 
 using MemoryBoundQuery = QueryFixture;
 
-// The engine's own "out of memory", forced by its heap limit, reads as the bound.
-TEST_F(MemoryBoundQuery, EngineOutOfMemoryIsReportedTheSameWay) {
-  Connection().SetConnected(true);
-  void* engine = dlopen(kSQLiteDefaultLibraryName, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(engine, nullptr);
-  using HeapLimit = long long (*)(long long);
-  const auto limit = reinterpret_cast<HeapLimit>(dlsym(engine, "sqlite3_hard_heap_limit64"));
-  ASSERT_NE(limit, nullptr);
-  const long long before = limit(std::int64_t{8} << 20);
-  const std::string message = OpenFailure(
-      Query(), "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
-               "SELECT length(group_concat(printf('%020d', x))) FROM c");
-  limit(before);
-  dlclose(engine);
-  EXPECT_EQ(RowsIn(message), 0) << message;
+// The engine's heap follows the same budget as the rows: under a lowered
+// bound the engine runs out of memory itself, and each way it can is told
+// apart. Lifting the bound lets every later statement run again.
+TEST_F(MemoryBoundQuery, EngineMemoryFollowsTheBudget) {
+  const std::string engineMessage = EngineOutOfMemoryMessage();
+  const std::string concat = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
+                             "SELECT length(group_concat(printf('%020d', x))) FROM c";
+  {
+    const LoweredBound bound(std::size_t{8} << 20);
+    // A result whose one row cannot be built reads as the bound of the rows.
+    const std::string select = OpenFailure(Query(), concat);
+    EXPECT_EQ(RowsIn(select), 0) << select;
+    // A statement without result columns has no rows to speak of.
+    EXPECT_EQ(OpenFailure(Query(), "CREATE TABLE t AS " + concat), engineMessage);
+    EXPECT_EQ(OpenFailure(Query(), "SELECT * FROM land"), "") << "small statements still run";
+  }
+  EXPECT_EQ(OpenFailure(Query(), concat), "");
   EXPECT_EQ(OpenFailure(Query(), "SELECT 1"), "");
 }
 

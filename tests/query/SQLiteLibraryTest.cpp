@@ -3,17 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 TEST(SQLiteLibrary, CountsUsesAndUnloadsAtZero) {
   ASSERT_EQ(SQLiteLibrary::UseCount(), 0);
-  const SQLiteApi& api = SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
-  EXPECT_NE(api.open, nullptr);
-  EXPECT_NE(api.bind_null, nullptr);
-  SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
-  EXPECT_EQ(SQLiteLibrary::UseCount(), 2);
-  SQLiteLibrary::Release();
-  SQLiteLibrary::Release();
-  EXPECT_EQ(SQLiteLibrary::UseCount(), 0);
-  SQLiteLibrary::Release();  // one too many changes nothing
+  {
+    const SQLiteLibraryUse first;
+    EXPECT_NE(first.Api().open_v2, nullptr);
+    EXPECT_NE(first.Api().bind_null, nullptr);
+    std::optional<SQLiteLibraryUse> second(std::in_place);
+    EXPECT_EQ(SQLiteLibrary::UseCount(), 2);
+    SQLiteLibraryUse moved(std::move(*second));
+    second.reset();  // a moved-from use gives nothing back
+    EXPECT_EQ(SQLiteLibrary::UseCount(), 2);
+    SQLiteLibraryUse assigned(kSQLiteDefaultLibraryName);
+    assigned = std::move(moved);  // the use it held ends, the moved one stays
+    EXPECT_EQ(SQLiteLibrary::UseCount(), 2);
+  }
   EXPECT_EQ(SQLiteLibrary::UseCount(), 0);
 }
 
@@ -21,7 +28,7 @@ TEST(SQLiteLibrary, FailedLoadLeavesNothingCountedAndCanBeRetried) {
   for (const char* bad : {"libno-such-sqlite.so.0", "libc.so.6" /* loads, lacks the symbols */,
                           "./libsqlite3.so.0" /* a path, not a name */}) {
     try {
-      SQLiteLibrary::Acquire(bad);
+      const SQLiteLibraryUse use(bad);
       FAIL() << bad << " loaded";
     } catch (const EInOutError& e) {
       EXPECT_EQ(e.Message(),
@@ -29,7 +36,9 @@ TEST(SQLiteLibrary, FailedLoadLeavesNothingCountedAndCanBeRetried) {
     }
     EXPECT_EQ(SQLiteLibrary::UseCount(), 0);
   }
-  SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName);
+  const SQLiteLibraryUse use;
   EXPECT_EQ(SQLiteLibrary::UseCount(), 1);
-  SQLiteLibrary::Release();
+  // While it is held, another name cannot be loaded beside it.
+  EXPECT_THROW(SQLiteLibraryUse("libno-such-sqlite.so.0"), EInOutError);
+  EXPECT_EQ(SQLiteLibrary::UseCount(), 1);
 }

@@ -16,25 +16,23 @@
 // rows under test are real engine results.
 class StatementDataSet : public TDataSet {
 public:
-  StatementDataSet() : FApi(SQLiteLibrary::Acquire(kSQLiteDefaultLibraryName)) {
-    if (FApi.open(":memory:", &FDb) != SQLITE_OK) {
+  StatementDataSet() {
+    if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) {
       FApi.close(FDb);
-      SQLiteLibrary::Release();
       throw EDatabaseError("cannot open an in-memory database");
     }
   }
   ~StatementDataSet() override {
     Close();
     FApi.close(FDb);
-    SQLiteLibrary::Release();
   }
 
   // Runs setup statements (CREATE, INSERT, ...); throws with the engine's message.
   void Exec(const std::string& sql) {
     char* error = nullptr;
-    if (FApi.exec(FDb, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string message = error != nullptr ? error : "exec failed";
-      FApi.free(error);
+      sqlite3_free(error);
       throw EDatabaseError(message);
     }
   }
@@ -85,7 +83,8 @@ private:
     throw EDatabaseError(FApi.errmsg(FDb));
   }
 
-  const SQLiteApi& FApi;
+  const SQLiteLibraryUse FLibrary;  // before the handle: the handle is closed first
+  const SQLiteApi& FApi = FLibrary.Api();
   sqlite3* FDb = nullptr;
   sqlite3_stmt* FStmt = nullptr;
   bool FPending = false;

@@ -51,6 +51,11 @@ TEST_P(Guard, RefusesWhatCouldOutliveTheTransactionAndAllowsReading) {
   EXPECT_EQ(Value("PRAGMA main.locking_mode"), "normal");
   EXPECT_EQ(Value("PRAGMA main.synchronous"), "2");
   EXPECT_EQ(Value("PRAGMA temp_store_directory"), "") << "no row while unset";
+  EXPECT_EQ(Value("PRAGMA cache_spill"), "0") << "changed pages never spill into the file";
+  EXPECT_EQ(Value("PRAGMA temp_store"), "2") << "temporary data in memory";
+  EXPECT_EQ(Value("PRAGMA busy_timeout"), "0");
+  EXPECT_NE(Value("PRAGMA hard_heap_limit"), "0") << "the engine's memory is bounded";
+  EXPECT_NE(Value("PRAGMA hard_heap_limit"), "100000");
   EXPECT_EQ(Value("SELECT count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')"), "0")
       << "nothing attached";
   for (const auto& entry : fs::directory_iterator(Dir.Path())) {
@@ -82,6 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {"PRAGMA main.synchronous=-1", kRefused},
                    {"PRAGMA temp_store_directory = '@'", kRefused},
                    {"PRAGMA data_store_directory='@'", kRefused}}},
+        GuardCase{"EngineBounds",
+                  {{"PRAGMA hard_heap_limit=100000", kRefused},
+                   {"PRAGMA hard_heap_limit = 0", kRefused},
+                   {"PRAGMA soft_heap_limit=1", kRefused},
+                   {"PRAGMA busy_timeout=100000000", kRefused},
+                   {"PRAGMA cache_spill=ON", kRefused},
+                   {"PRAGMA main.cache_spill = 100", kRefused},
+                   {"PRAGMA temp_store=FILE", kRefused},
+                   {"pragma TEMP_STORE = 1", kRefused},
+                   {"PRAGMA hard_heap_limit", ""},
+                   {"PRAGMA soft_heap_limit", ""},
+                   {"PRAGMA busy_timeout", ""},
+                   {"PRAGMA cache_spill", ""},
+                   {"PRAGMA temp_store", ""},
+                   {"SELECT * FROM land", ""}}},
         GuardCase{"ReadingStaysAllowed",
                   {{"PRAGMA journal_mode", ""},
                    {"pragma MAIN.JOURNAL_MODE", ""},

@@ -144,10 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Texts, LoadByKind,
     testing::Values(
-        LoadCase{"VARCHAR(5)", "'abcdefgh'", ftString, std::string("abcde")},
-        LoadCase{"VARCHAR(1)", "'ä'", ftString, std::string("\xC3")},  // cut inside the character
-        LoadCase{"VARCHAR(2)", "'äb'", ftString, std::string("ä")},
-        LoadCase{"VARCHAR(0)", "'abc'", ftString, std::string()},
+        // Texts longer than the declared size are kept whole.
+        LoadCase{"VARCHAR(5)", "'abcdefgh'", ftString, std::string("abcdefgh")},
+        LoadCase{"VARCHAR(5)", "'Müller'", ftString, std::string("Müller")},  // 7 bytes
+        LoadCase{"VARCHAR(1)", "'ä'", ftString, std::string("ä")},  // a byte cut would fall inside it
+        LoadCase{"VARCHAR(2)", "'äb'", ftString, std::string("äb")},
+        LoadCase{"VARCHAR(0)", "'abc'", ftString, std::string("abc")},
+        LoadCase{"CHAR(2)", "'Straße'", ftFixedChar, std::string("Straße")},
         LoadCase{"VARCHAR(9)", "CAST(x'610062ff' AS TEXT)", ftString, std::string("a\0b\xFF", 4)},
         LoadCase{"CHAR(3)", "2.5", ftFixedChar, std::string("2.5")},
         LoadCase{"VARCHAR", "''", ftString, std::string()},
@@ -155,13 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"TEXT", "x''", ftMemo, std::string()},
         LoadCase{"NVARCHAR(4)", "x''", ftWideString, std::string()},
         LoadCase{"VARCHAR", "0", ftString, std::string("0")},
-        LoadCase{"VARCHAR", "printf('%300d', 1)", ftString, std::string(254, ' ') + ' '},  // 255 bytes kept
+        LoadCase{"VARCHAR", "printf('%300d', 1)", ftString, std::string(299, ' ') + '1'},  // beyond 255 bytes
         LoadCase{"TEXT", "printf('%100000d', 1)", ftMemo, std::string(99999, ' ') + '1'},
         LoadCase{"TEXT", "CAST(x'00c3' AS TEXT)", ftMemo, std::string("\0\xC3", 2)},
         LoadCase{"TEXT", "NULL", ftMemo, Null{}},
-        LoadCase{"NVARCHAR(3)", "'abcdef'", ftWideString, U16(u"abc")},
-        LoadCase{"NVARCHAR(2)", "'\xF0\x9F\x98\x80x'", ftWideString, U16(u"\U0001F600")},
-        LoadCase{"NCHAR(1)", "'\xF0\x9F\x98\x80'", ftFixedWideChar, U16(u"\U0001F600").substr(0, 2)},
+        LoadCase{"NVARCHAR(3)", "'abcdef'", ftWideString, U16(u"abcdef")},
+        LoadCase{"NVARCHAR(2)", "'\xF0\x9F\x98\x80x'", ftWideString, U16(u"\U0001F600x")},
+        LoadCase{"NCHAR(1)", "'\xF0\x9F\x98\x80'", ftFixedWideChar, U16(u"\U0001F600")},  // both halves of the pair
         LoadCase{"NCLOB", "printf('%5000d', 1)", ftWideMemo, U16(std::u16string(4999, u' ') + u'1')},
         LoadCase{"NVARCHAR(4)", "''", ftWideString, std::string()},
         LoadCase{"NVARCHAR(4)", "NULL", ftWideString, Null{}}));
@@ -237,7 +240,8 @@ TEST(LoadEdgeCases, ColumnsOfOneTable) {
   EXPECT_EQ(q.Fields(1).Value().Int, 5000000000);
   EXPECT_EQ(q.Fields(2).Value().Int, 2);
   EXPECT_DOUBLE_EQ(q.Fields(3).Value().Float, 2.5);
-  EXPECT_EQ(q.Fields(4).Value().Bytes, "Missi");
+  EXPECT_EQ(q.Fields(4).Value().Bytes, "Mississippi");  // whole, though declared VARCHAR(5)
+  EXPECT_EQ(q.Fields(4).Size(), 5);
   EXPECT_DOUBLE_EQ(q.Fields(5).Value().Float, 42070.0);
   EXPECT_DOUBLE_EQ(q.Fields(6).Value().Float, 42070.0 + 10.25 / 24);  // without seconds, the time kept
   EXPECT_EQ(q.Fields(7).FieldName(), "name");
@@ -279,7 +283,7 @@ TEST(LoadEdgeCases, ViewsStayValidAcrossManyRowsAndKinds) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%0*d", x % 300, x);
     ASSERT_EQ(q.ValueAt(row, 0).Int, x);
-    ASSERT_EQ(q.ValueAt(row, 1).Bytes, std::string(buf).substr(0, 255));
+    ASSERT_EQ(q.ValueAt(row, 1).Bytes, std::string(buf));
     ASSERT_DOUBLE_EQ(q.ValueAt(row, 2).Float, x / 4.0);
     ASSERT_EQ(q.ValueAt(row, 3).Bytes.size(), static_cast<std::size_t>(x % 5));
     ASSERT_FALSE(q.ValueAt(row, 3).IsNull);

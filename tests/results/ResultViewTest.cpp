@@ -1,4 +1,5 @@
 #include "GridColors.h"
+#include "GridHeaders.h"
 #include "ResultTableModel.h"
 #include "ResultsTestSupport.h"
 #include "TDBGrid.h"
@@ -749,7 +750,7 @@ void ResultViewTest::rowHeaderAfterLargeResult() {
   View v;
   QVERIFY(v.Show());
   TDBGrid& g = *v.grid;
-  const int large = TDBGrid::kFreshRowHeaderFrom + 10;
+  const int large = GridHeaders::kFreshRowHeaderFrom + 10;
   v.data.Run(Numbers(large));
   g.setFocus();
   QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);

@@ -1,10 +1,5 @@
 #include "ResultsTestSupport.h"
 
-std::vector<QObject*>& ResultsTestRegistry() {
-  static std::vector<QObject*> tests;
-  return tests;
-}
-
 ResultData::ResultData() {
   DBConnection.SetDatabaseName(":memory:");
   DBConnection.SetTransaction(&SQLTransaction1);

@@ -1,21 +1,16 @@
 #pragma once
 
+#include "QtTestClasses.h"
 #include "TDataSource.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
 #include "TSQLite3Connection.h"
 
 #include <string>
-#include <vector>
 
-class QObject;
-
-// Every test class of results_tests registers here; the main runs them all.
-std::vector<QObject*>& ResultsTestRegistry();
+// Every test class of results_tests registers itself with this.
 template <typename T>
-struct RegisterResultsTest {
-  RegisterResultsTest() { ResultsTestRegistry().push_back(new T); }
-};
+using RegisterResultsTest = RegisterQtTest<T>;
 
 // The data objects wired as the main window wires them, on a private
 // in-memory database. Destroyed in reverse order: data source, query,

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TSynEdit.h"
 #include "TrailingBlanks.h"
+
+class QsciScintillaBase;
 
 // The trailing-blank rules' view of the control's document.
 class ControlText final : public EditedText {
@@ -18,19 +19,4 @@ public:
 
 private:
   const QsciScintillaBase& FControl;
-};
-
-// One user edit: collects the positions it touches, groups it into one undo
-// step when asked to, and removes the blanks it leaves at line ends before
-// the step ends. Scopes nest; the outermost one trims.
-class TSynEdit::EditScope {
-public:
-  EditScope(TSynEdit& editor, bool group);
-  EditScope(const EditScope&) = delete;
-  EditScope& operator=(const EditScope&) = delete;
-  ~EditScope();
-
-private:
-  TSynEdit& FEditor;
-  bool FGroup;
 };

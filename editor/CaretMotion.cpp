@@ -1,5 +1,6 @@
-// Caret motion, the three selection modes and the bookmarks.
-#include "TSynEdit.h"
+#include "CaretMotion.h"
+
+#include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ struct MotionMessages {
   int plain, stream, column;  // 0: none of Scintilla's own
 };
 
-// By TSynEdit::Motion.
+// By CaretMotion::Motion.
 constexpr MotionMessages kMotionMessages[] = {
     {Sci::SCI_CHARLEFT, Sci::SCI_CHARLEFTEXTEND, Sci::SCI_CHARLEFTRECTEXTEND},
     {Sci::SCI_CHARRIGHT, Sci::SCI_CHARRIGHTEXTEND, Sci::SCI_CHARRIGHTRECTEXTEND},
@@ -31,12 +32,12 @@ constexpr MotionMessages kMotionMessages[] = {
 
 }  // namespace
 
-bool TSynEdit::MoveByCommand(TSynEditorCommand command) {
+bool CaretMotion::Run(EditorCommand command) {
   // How a motion command selects: not at all, as the selection mode says, or
   // always a column.
   enum class Selects { No, ByMode, Column };
   struct MotionCommand {
-    TSynEditorCommand command;
+    EditorCommand command;
     Motion motion;
     Selects selects;
   };
@@ -88,121 +89,104 @@ bool TSynEdit::MoveByCommand(TSynEditorCommand command) {
   Extend extend = Extend::None;
   if (it->selects == Selects::Column) extend = Extend::Column;
   else if (it->selects == Selects::ByMode)
-    extend = FSelectionMode == smColumn ? Extend::Column : FSelectionMode == smLine ? Extend::Lines : Extend::Stream;
+    extend = FMode == smColumn ? Extend::Column : FMode == smLine ? Extend::Lines : Extend::Stream;
   Move(it->motion, extend);
   return true;
 }
 
-void TSynEdit::PlainMove(Motion motion) {
+void CaretMotion::PlainMove(Motion motion) {
   const MotionMessages& m = kMotionMessages[static_cast<int>(motion)];
   if (m.plain != 0) {
-    SendScintilla(m.plain);
+    FControl.SendScintilla(m.plain);
     return;
   }
   // First or last whole line in view, keeping the caret's column.
-  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long first = FControl.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
   long visible = first;
-  if (motion == Motion::PageBottom) visible += std::max(1L, SendScintilla(SCI_LINESONSCREEN)) - 1;
-  const long lines = SendScintilla(SCI_GETLINECOUNT);
-  const long line = std::min(SendScintilla(SCI_DOCLINEFROMVISIBLE, visible), lines - 1);
-  MoveToLineColumn(line, CaretX() - 1);
+  if (motion == Motion::PageBottom) visible += std::max(1L, FControl.SendScintilla(Sci::SCI_LINESONSCREEN)) - 1;
+  const long lines = FControl.SendScintilla(Sci::SCI_GETLINECOUNT);
+  const long line = std::min(FControl.SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE, visible), lines - 1);
+  MoveToLineColumn(line, CaretColumn());
 }
 
-void TSynEdit::MoveToLineColumn(long line, long column) {
-  const long position = SendScintilla(SCI_FINDCOLUMN, line, column);
-  const long reached = Column(position);
+void CaretMotion::MoveToLineColumn(long line, long column) {
+  const long position = FControl.SendScintilla(Sci::SCI_FINDCOLUMN, line, column);
+  const long reached = ColumnOf(position);
   const Caret caret{position, position == LineEnd(line) ? std::max(0L, column - reached) : 0};
-  SetCaretAndAnchor(caret, caret);
-  SendScintilla(SCI_SCROLLCARET);
+  FCarets.Set(caret, caret);
+  FControl.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
-void TSynEdit::Move(Motion motion, Extend extend) {
+void CaretMotion::Move(Motion motion, Extend extend) {
   const MotionMessages& m = kMotionMessages[static_cast<int>(motion)];
   if (extend == Extend::None) {
     PlainMove(motion);
+    if (motion == Motion::LineEnd) OnToHeldBlanks(false);
     return;
   }
   const int native = extend == Extend::Column ? m.column : m.stream;
   if (native != 0) {
-    SendScintilla(native);
+    FControl.SendScintilla(native);
   } else {
     // Scintilla has no extending form of this move: move an empty selection
     // from the caret, then span from the old anchor to where it went.
-    const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
-    const Caret anchor = rectangular ? RectangularAnchor() : MainAnchor();
-    const Caret from = rectangular ? RectangularCaret() : MainCaret();
-    SetCaretAndAnchor(from, from);
+    const bool rectangular = FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE) != 0;
+    const Caret anchor = rectangular ? FCarets.RectangularAnchor() : FCarets.MainAnchor();
+    const Caret from = rectangular ? FCarets.RectangularCaret() : FCarets.Main();
+    FCarets.Set(from, from);
     PlainMove(motion);
-    const Caret to = MainCaret();
-    if (extend == Extend::Column) SetRectangle(to, anchor);
-    else SetCaretAndAnchor(to, anchor);
-    SendScintilla(SCI_SCROLLCARET);
+    const Caret to = FCarets.Main();
+    if (extend == Extend::Column) FCarets.SetRectangle(to, anchor);
+    else FCarets.Set(to, anchor);
+    FControl.SendScintilla(Sci::SCI_SCROLLCARET);
   }
   if (extend == Extend::Lines) SelectWholeLines();
+  if (extend == Extend::Stream && motion == Motion::LineEnd) OnToHeldBlanks(true);
 }
 
-TSynEdit::Caret TSynEdit::RectangularCaret() const {
-  return {SendScintilla(SCI_GETRECTANGULARSELECTIONCARET), SendScintilla(SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE)};
+void CaretMotion::OnToHeldBlanks(bool extend) {
+  // Scintilla's line end is the end of the text; the held blanks come after.
+  Caret caret = FCarets.Main();
+  const long line = LineOf(caret.position);
+  const auto held = FBlanks.HeldEnd(line);
+  if (!held || caret.position != LineEnd(line)) return;
+  caret.virtualSpace = *held - ColumnOf(caret.position);
+  FCarets.Set(caret, extend ? FCarets.MainAnchor() : caret);
+  FControl.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
-TSynEdit::Caret TSynEdit::RectangularAnchor() const {
-  return {SendScintilla(SCI_GETRECTANGULARSELECTIONANCHOR),
-          SendScintilla(SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE)};
-}
-
-void TSynEdit::SetRectangle(Caret caret, Caret anchor) {
-  SendScintilla(SCI_SETRECTANGULARSELECTIONANCHOR, anchor.position);
-  SendScintilla(SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, anchor.virtualSpace);
-  SendScintilla(SCI_SETRECTANGULARSELECTIONCARET, caret.position);
-  SendScintilla(SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, caret.virtualSpace);
-}
-
-void TSynEdit::SelectWholeLines() {
+void CaretMotion::SelectWholeLines() {
   // From the start of the anchor's line to the end of the caret's (or the
   // other way round), so the anchor's line can be found again next time.
-  const Caret caret = MainCaret();
-  const Caret anchor = MainAnchor();
+  const Caret caret = FCarets.Main();
+  const Caret anchor = FCarets.MainAnchor();
   const long caretLine = LineOf(caret.position);
   const long anchorLine = LineOf(anchor.position);
-  if (caret.position >= anchor.position) SetCaretAndAnchor({LineEnd(caretLine), 0}, {LineStart(anchorLine), 0});
-  else SetCaretAndAnchor({LineStart(caretLine), 0}, {LineEnd(anchorLine), 0});
+  if (caret.position >= anchor.position) FCarets.Set({LineEnd(caretLine), 0}, {LineStart(anchorLine), 0});
+  else FCarets.Set({LineStart(caretLine), 0}, {LineEnd(anchorLine), 0});
 }
 
-void TSynEdit::SetSelectionMode(TSynSelectionMode mode) {
-  FSelectionMode = mode;
-  if (SendScintilla(SCI_GETSELECTIONEMPTY)) return;
+void CaretMotion::SetMode(TextSelectionMode mode) {
+  FMode = mode;
+  if (FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY)) return;
   // The current selection is taken over into the new mode.
-  const bool rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
-  const Caret caret = rectangular ? RectangularCaret() : MainCaret();
-  const Caret anchor = rectangular ? RectangularAnchor() : MainAnchor();
+  const bool rectangular = FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE) != 0;
+  const Caret caret = rectangular ? FCarets.RectangularCaret() : FCarets.Main();
+  const Caret anchor = rectangular ? FCarets.RectangularAnchor() : FCarets.MainAnchor();
   if (mode == smColumn) {
-    SetRectangle(caret, anchor);
+    FCarets.SetRectangle(caret, anchor);
     return;
   }
-  SetCaretAndAnchor(caret, anchor);
+  FCarets.Set(caret, anchor);
   if (mode == smLine) SelectWholeLines();
 }
 
-int TSynEdit::BookmarkLine(int n) const {
-  if (n < 0 || n > 9 || FBookmarks[n].handle < 0) return -1;
-  return static_cast<int>(SendScintilla(SCI_MARKERLINEFROMHANDLE, FBookmarks[n].handle));
+long CaretMotion::CaretColumn() const {
+  const Caret c = FCarets.Main();
+  return ColumnOf(c.position) + c.virtualSpace;
 }
 
-void TSynEdit::SetMarker(int n) {
-  const long line = LineOf(MainCaret().position);
-  Bookmark& mark = FBookmarks[n];
-  if (mark.handle >= 0) {
-    const long at = SendScintilla(SCI_MARKERLINEFROMHANDLE, mark.handle);
-    SendScintilla(SCI_MARKERDELETEHANDLE, mark.handle);
-    mark.handle = -1;
-    if (at == line) return;  // setting it again on its line removes it
-  }
-  mark.handle = static_cast<int>(SendScintilla(SCI_MARKERADD, line, n));
-  mark.column = CaretX() - 1;
-}
-
-void TSynEdit::GotoMarker(int n) {
-  const int line = BookmarkLine(n);
-  if (line < 0) return;
-  MoveToLineColumn(line, FBookmarks[n].column);
-}
+long CaretMotion::ColumnOf(long position) const { return FControl.SendScintilla(Sci::SCI_GETCOLUMN, position); }
+long CaretMotion::LineOf(long position) const { return FControl.SendScintilla(Sci::SCI_LINEFROMPOSITION, position); }
+long CaretMotion::LineStart(long line) const { return FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, line); }
+long CaretMotion::LineEnd(long line) const { return FControl.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line); }

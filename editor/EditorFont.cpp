@@ -1,10 +1,10 @@
-#include "TSynFont.h"
+#include "EditorFont.h"
 
 #include <cstdint>
 #include <limits>
 #include <utility>
 
-int MulDiv(int a, int b, int c) noexcept {
+int FontArithmetic::MulDiv(int a, int b, int c) noexcept {
   if (c == 0) return -1;
   const std::int64_t product = static_cast<std::int64_t>(a) * b;
   std::int64_t quotient = product / c;
@@ -16,28 +16,30 @@ int MulDiv(int a, int b, int c) noexcept {
   return static_cast<int>(quotient);
 }
 
-TSynFont::TSynFont(int pixelsPerInch, QString name, int height)
+EditorFont::EditorFont(int pixelsPerInch, QString name, int height)
     : FPixelsPerInch(pixelsPerInch), FName(std::move(name)), FHeight(height) {}
 
-void TSynFont::SetName(const QString& name) {
+void EditorFont::SetName(const QString& name) {
   if (name == FName) return;
   FName = name;
   Changed();
 }
 
-int TSynFont::Size() const noexcept { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+using FontArithmetic::MulDiv;
 
-void TSynFont::SetSize(int size) {
+int EditorFont::Size() const noexcept { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+
+void EditorFont::SetSize(int size) {
   if (size == Size()) return;
   SetHeight(-MulDiv(size, FPixelsPerInch, 72));
 }
 
-void TSynFont::SetHeight(int height) {
+void EditorFont::SetHeight(int height) {
   if (height == FHeight) return;
   FHeight = height;
   Changed();
 }
 
-void TSynFont::Changed() {
+void EditorFont::Changed() {
   if (OnChange) OnChange();
 }

@@ -32,7 +32,7 @@
   X(EcFoldLevel0) X(EcFoldLevel1) X(EcFoldLevel2) X(EcFoldLevel6) X(EcFoldLevel7) X(EcFoldLevel8)           \
   X(EcFoldLevel9) X(EcFoldCurrent) X(EcUnFoldCurrent)
 
-enum TSynEditorCommand : int {
+enum EditorCommand : int {
 #define QUORVEL_COMMAND_ENUMERATOR(name) name,
   QUORVEL_EDITOR_COMMANDS(QUORVEL_COMMAND_ENUMERATOR)
 #undef QUORVEL_COMMAND_ENUMERATOR
@@ -40,11 +40,11 @@ enum TSynEditorCommand : int {
 static_assert(ecNone == 0);
 
 // The command's identifier as written, for messages; "" for an unknown value.
-const char* CommandName(TSynEditorCommand command) noexcept;
+const char* CommandName(EditorCommand command) noexcept;
 
 // Modifier flags of a key-table entry.
-enum TShiftStateFlag : int { ssNone = 0, ssShift = 1, ssCtrl = 2, ssAlt = 4 };
-using TShiftState = int;
+enum ShiftStateFlag : int { ssNone = 0, ssShift = 1, ssCtrl = 2, ssAlt = 4 };
+using ShiftState = int;
 
 // Windows virtual-key codes used by the key table.
 namespace vk {
@@ -54,10 +54,10 @@ inline constexpr int Back = 8, Tab = 9, Return = 13, Prior = 33, Next = 34, End 
 }  // namespace vk
 
 // One key-table entry: a command and its shortcut.
-struct TSynEditKeyStroke {
-  TSynEditorCommand Command = ecNone;
+struct KeyStroke {
+  EditorCommand Command = ecNone;
   int Key = 0;  // virtual-key code
-  TShiftState Shift = ssNone;
+  ShiftState Shift = ssNone;
 
   // The stored shortcut value: the key plus 0x2000 for Shift, 0x4000 for
   // Ctrl and 0x8000 for Alt.
@@ -65,15 +65,15 @@ struct TSynEditKeyStroke {
 };
 
 // Encodes and decodes the stored shortcut value.
-int ShortCut(int key, TShiftState shift) noexcept;
-TSynEditKeyStroke KeyStrokeFromShortCut(TSynEditorCommand command, int shortCut) noexcept;
+int ShortCut(int key, ShiftState shift) noexcept;
+KeyStroke KeyStrokeFromShortCut(EditorCommand command, int shortCut) noexcept;
 
 // The editor's whole key table, as stored with the window: 105 entries.
-const std::vector<TSynEditKeyStroke>& StoredKeyStrokes();
+const std::vector<KeyStroke>& StoredKeyStrokes();
 
 // The command bound to a key in `table`, if any.
-std::optional<TSynEditorCommand> FindKeyCommand(const std::vector<TSynEditKeyStroke>& table, int key,
-                                                TShiftState shift) noexcept;
+std::optional<EditorCommand> FindKeyCommand(const std::vector<KeyStroke>& table, int key,
+                                                ShiftState shift) noexcept;
 
 // The one mapping between the table's virtual-key codes and Qt keys: the Qt
 // key a virtual-key code stands for (0 when none), and the virtual-key code
@@ -88,4 +88,4 @@ int DigitRowVirtualKey(unsigned int xkbKeycode) noexcept;
 
 // The key-table modifiers of Qt modifiers; Meta and the keypad flag are not
 // part of it.
-TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) noexcept;
+ShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) noexcept;

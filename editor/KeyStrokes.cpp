@@ -1,4 +1,4 @@
-#include "TSynEditKeyStrokes.h"
+#include "KeyStrokes.h"
 
 #include <array>
 #include <utility>
@@ -7,11 +7,11 @@ namespace {
 
 constexpr int kShiftBit = 0x2000, kCtrlBit = 0x4000, kAltBit = 0x8000;
 
-std::vector<TSynEditKeyStroke> BuildStoredTable() {
-  std::vector<TSynEditKeyStroke> t;
+std::vector<KeyStroke> BuildStoredTable() {
+  std::vector<KeyStroke> t;
   t.reserve(105);
-  auto add = [&t](TSynEditorCommand c, int key, TShiftState s = ssNone) { t.push_back({c, key, s}); };
-  const TShiftState cs = ssCtrl | ssShift, as = ssAlt | ssShift, cas = ssCtrl | ssAlt | ssShift;
+  auto add = [&t](EditorCommand c, int key, ShiftState s = ssNone) { t.push_back({c, key, s}); };
+  const ShiftState cs = ssCtrl | ssShift, as = ssAlt | ssShift, cas = ssCtrl | ssAlt | ssShift;
 
   add(ecUp, vk::Up); add(ecSelUp, vk::Up, ssShift); add(ecScrollUp, vk::Up, ssCtrl); add(ecColSelUp, vk::Up, as);
   add(ecDown, vk::Down); add(ecSelDown, vk::Down, ssShift); add(ecScrollDown, vk::Down, ssCtrl);
@@ -53,8 +53,8 @@ std::vector<TSynEditKeyStroke> BuildStoredTable() {
   add(ecColumnSelect, 'C', cs);
   add(ecLineSelect, 'L', cs);
   add(EcToggleMarkupWord, 'M', ssAlt);
-  for (int n = 0; n <= 9; ++n) add(static_cast<TSynEditorCommand>(ecGotoMarker0 + n), '0' + n, ssCtrl);
-  for (int n = 0; n <= 9; ++n) add(static_cast<TSynEditorCommand>(ecSetMarker0 + n), '0' + n, cs);
+  for (int n = 0; n <= 9; ++n) add(static_cast<EditorCommand>(ecGotoMarker0 + n), '0' + n, ssCtrl);
+  for (int n = 0; n <= 9; ++n) add(static_cast<EditorCommand>(ecSetMarker0 + n), '0' + n, cs);
   for (int digit : {'1', '3', '4', '5'}) add(EcFoldLevel1, digit, as);
   add(EcFoldLevel2, '2', as);
   add(EcFoldLevel6, '6', as); add(EcFoldLevel7, '7', as); add(EcFoldLevel8, '8', as); add(EcFoldLevel9, '9', as);
@@ -76,7 +76,7 @@ constexpr bool IsDigitOrLetter(int code) noexcept { return (code >= '0' && code 
 
 }  // namespace
 
-const char* CommandName(TSynEditorCommand command) noexcept {
+const char* CommandName(EditorCommand command) noexcept {
   switch (command) {
 #define QUORVEL_COMMAND_NAME(name) \
   case name: return #name;
@@ -86,7 +86,7 @@ const char* CommandName(TSynEditorCommand command) noexcept {
   return "";
 }
 
-int ShortCut(int key, TShiftState shift) noexcept {
+int ShortCut(int key, ShiftState shift) noexcept {
   int value = key;
   if (shift & ssShift) value += kShiftBit;
   if (shift & ssCtrl) value += kCtrlBit;
@@ -94,24 +94,24 @@ int ShortCut(int key, TShiftState shift) noexcept {
   return value;
 }
 
-int TSynEditKeyStroke::ShortCut() const noexcept { return ::ShortCut(Key, Shift); }
+int KeyStroke::ShortCut() const noexcept { return ::ShortCut(Key, Shift); }
 
-TSynEditKeyStroke KeyStrokeFromShortCut(TSynEditorCommand command, int shortCut) noexcept {
-  TShiftState shift = ssNone;
+KeyStroke KeyStrokeFromShortCut(EditorCommand command, int shortCut) noexcept {
+  ShiftState shift = ssNone;
   if (shortCut & kShiftBit) shift |= ssShift;
   if (shortCut & kCtrlBit) shift |= ssCtrl;
   if (shortCut & kAltBit) shift |= ssAlt;
   return {command, shortCut & 0x1FFF, shift};
 }
 
-const std::vector<TSynEditKeyStroke>& StoredKeyStrokes() {
-  static const std::vector<TSynEditKeyStroke> table = BuildStoredTable();
+const std::vector<KeyStroke>& StoredKeyStrokes() {
+  static const std::vector<KeyStroke> table = BuildStoredTable();
   return table;
 }
 
-std::optional<TSynEditorCommand> FindKeyCommand(const std::vector<TSynEditKeyStroke>& table, int key,
-                                                TShiftState shift) noexcept {
-  for (const TSynEditKeyStroke& k : table)
+std::optional<EditorCommand> FindKeyCommand(const std::vector<KeyStroke>& table, int key,
+                                                ShiftState shift) noexcept {
+  for (const KeyStroke& k : table)
     if (k.Key == key && k.Shift == shift) return k.Command;
   return std::nullopt;
 }
@@ -137,8 +137,8 @@ int DigitRowVirtualKey(unsigned int xkbKeycode) noexcept {
   return xkbKeycode == 19 ? '0' : static_cast<int>('1' + (xkbKeycode - 10));
 }
 
-TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) noexcept {
-  TShiftState shift = ssNone;
+ShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) noexcept {
+  ShiftState shift = ssNone;
   if (modifiers & Qt::ShiftModifier) shift |= ssShift;
   if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
   if (modifiers & Qt::AltModifier) shift |= ssAlt;

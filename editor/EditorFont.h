@@ -4,18 +4,21 @@
 
 #include <functional>
 
+namespace FontArithmetic {
 // a * b / c computed without overflow and rounded half away from zero;
-// -1 when c is 0 or the result does not fit an int.
+// -1 when c is 0 or the result does not fit an int. In a namespace of its
+// own: the Windows headers declare a ::MulDiv of the same shape.
 int MulDiv(int a, int b, int c) noexcept;
+}  // namespace FontArithmetic
 
 // The editor's font as the window describes it: a name and a height in
 // device pixels (negative: character height without internal leading,
 // positive: cell height, 0: a default height), with the size in points
 // derived from the height through the pixels per inch fixed at creation.
 // No bounds are applied to either.
-class TSynFont {
+class EditorFont {
 public:
-  TSynFont(int pixelsPerInch, QString name, int height);
+  EditorFont(int pixelsPerInch, QString name, int height);
 
   int PixelsPerInch() const noexcept { return FPixelsPerInch; }
 

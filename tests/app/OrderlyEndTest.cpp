@@ -1,0 +1,140 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QByteArray Digest(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+const QString kEndless = QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT * FROM r");
+// Changes that reach the file itself while the program runs (the tiny cache
+// spills), so that only a rollback gives the file its bytes back.
+const QStringList kChanges{QStringLiteral("PRAGMA cache_size=1"), QStringLiteral("DELETE FROM stadt"),
+                           QStringLiteral("DELETE FROM grenze")};
+
+// An X server of the test's own, on a display number it picks itself.
+class XServer {
+public:
+  bool Start() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    FProcess.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")});
+    if (!FProcess.waitForStarted(10000)) return false;
+    while (!FDisplay.contains(QLatin1Char('\n')) && FProcess.waitForReadyRead(10000))
+      FDisplay += QString::fromLatin1(FProcess.readAllStandardOutput());
+    FDisplay = FDisplay.trimmed();
+    return !FDisplay.isEmpty();
+  }
+  QString Display() const { return QStringLiteral(":") + FDisplay; }
+  void Kill() {
+    FProcess.kill();
+    FProcess.waitForFinished(10000);
+  }
+  ~XServer() {
+    if (FProcess.state() != QProcess::NotRunning) Kill();
+  }
+
+private:
+  QProcess FProcess;
+  QString FDisplay;
+};
+
+}  // namespace
+
+// The program ended from outside, in a real process: by the system's signals,
+// by the loss of its display, by a close during a run. Each time the
+// transaction is rolled back before the process is gone: the file has its
+// bytes right after the end, before anything else opens it, and no journal
+// is left for a next start to replay.
+class OrderlyEndTest : public QObject {
+  Q_OBJECT
+private slots:
+  void endsInOrder_data();
+  void endsInOrder();
+};
+
+void OrderlyEndTest::endsInOrder_data() {
+  QTest::addColumn<QString>("how");  // a signal's name, "display" or "close"
+  QTest::addColumn<bool>("duringRun");
+  QTest::addColumn<int>("exitCode");
+
+  for (const char* signal : {"SIGTERM", "SIGHUP", "SIGINT"}) {
+    QTest::addRow("%s while idle", signal) << signal << false << 0;
+    QTest::addRow("%s during a run", signal) << signal << true << 0;
+  }
+  // The X11 platform itself ends the process, with its own exit code.
+  QTest::newRow("display lost while idle") << "display" << false << 1;
+  QTest::newRow("display lost during a run") << "display" << true << 1;
+  QTest::newRow("window closed during a run") << "close" << true << 0;
+}
+
+void OrderlyEndTest::endsInOrder() {
+  QFETCH(QString, how);
+  QFETCH(bool, duringRun);
+  QFETCH(int, exitCode);
+
+  QTemporaryDir cwd;
+  QVERIFY(cwd.isValid());
+  const QString file = cwd.filePath(QStringLiteral("welt.sdb"));
+  QVERIFY(QFile::copy(QStringLiteral(QUORVEL_WELT_SDB), file));
+  const QByteArray before = Digest(file);
+
+  XServer x;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (how == u"display") {
+    QVERIFY2(x.Start(), "Xvfb did not start");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.Display());
+  }
+  QStringList args{how == u"close" ? QStringLiteral("close") : QStringLiteral("wait")};
+  args << kChanges;
+  if (duringRun) args << (how == u"close" ? QStringLiteral("CLOSE:") : QStringLiteral("HOLD:")) + kEndless;
+
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(cwd.path());
+  p.start(QStringLiteral(QUORVEL_RUN_DRIVER), args);
+  QVERIFY(p.waitForStarted());
+  const QString mark = duringRun ? QStringLiteral("BUSY\n") : QStringLiteral("WAITING\n");
+  QString out;
+  QElapsedTimer waited;
+  waited.start();
+  while (!out.contains(mark) && p.state() == QProcess::Running && waited.elapsed() < 60000) {
+    p.waitForReadyRead(30000);
+    out += QString::fromUtf8(p.readAllStandardOutput());
+  }
+  QVERIFY2(out.contains(mark), qPrintable(out + QString::fromUtf8(p.readAllStandardError())));
+  // The changes are in the file (or its journal) now: it must differ or be
+  // accompanied, or the test would prove nothing.
+  QVERIFY(Digest(file) != before || QFile::exists(file + QStringLiteral("-journal")));
+
+  if (how == u"display")
+    x.Kill();
+  else if (how != u"close")
+    ::kill(static_cast<pid_t>(p.processId()), how == u"SIGTERM" ? SIGTERM : how == u"SIGHUP" ? SIGHUP : SIGINT);
+  QVERIFY(p.waitForFinished(30000));
+  out += QString::fromUtf8(p.readAllStandardOutput());
+
+  QCOMPARE(Digest(file), before);
+  QCOMPARE(QDir(cwd.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("welt.sdb")});
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p.exitCode(), exitCode);
+  // A run stopped by the end reports nothing: no one is there to read it.
+  if (duringRun) QVERIFY2(!out.contains(QStringLiteral("interrupted")), qPrintable(out));
+}
+
+QTEST_GUILESS_MAIN(OrderlyEndTest)
+#include "OrderlyEndTest.moc"

@@ -1,0 +1,94 @@
+#include "BackgroundRelease.h"
+#include "RowStore.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// What the recording release function saw: each block's count and thread.
+std::mutex gSeenMutex;
+std::map<void*, int> gTimesReleased;
+std::map<void*, std::thread::id> gReleasedOn;
+
+void Record(void* at, std::size_t /*size*/) noexcept {
+  const std::lock_guard lock(gSeenMutex);
+  ++gTimesReleased[at];
+  gReleasedOn[at] = std::this_thread::get_id();
+}
+
+TEST(BackgroundRelease, EveryBlockHandedOverIsReleasedOnceOnAnotherThreadBeforeTheWaitEnds) {
+  // Batches in one go, as several stores dropped in a row hand them over.
+  const struct {
+    const char* name;
+    std::vector<int> batchSizes;
+  } cases[] = {
+      {"nothing", {0}},
+      {"one block", {1}},
+      {"one large store", {5000}},
+      {"stores in a row, an empty one among them", {3, 0, 700, 1, 2500}},
+  };
+  // The addresses stand for blocks, each room for the hand-over's record;
+  // nothing is freed.
+  alignas(std::max_align_t) static char cells[10000][kReleaseRecordSize];
+  PrepareBackgroundRelease();
+  for (const auto& c : cases) {
+    {
+      const std::lock_guard lock(gSeenMutex);
+      gTimesReleased.clear();
+      gReleasedOn.clear();
+    }
+    std::size_t next = 0;
+    for (int n : c.batchSizes) {
+      std::vector<ReleasedBlock> blocks;
+      for (int i = 0; i < n; ++i) blocks.push_back({cells[next++], kReleaseRecordSize});
+      ReleaseInBackground(std::move(blocks), Record);
+    }
+    AwaitBackgroundRelease();
+    const std::lock_guard lock(gSeenMutex);
+    EXPECT_EQ(gTimesReleased.size(), next) << c.name;
+    for (std::size_t i = 0; i < next; ++i) {
+      EXPECT_EQ(gTimesReleased[cells[i]], 1) << c.name << ", block " << i;
+      EXPECT_NE(gReleasedOn[cells[i]], std::this_thread::get_id()) << c.name << ", block " << i;
+    }
+  }
+}
+
+// Whether the page holding `at` is mapped in this process.
+bool Mapped(const void* at) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(at) & ~(page - 1));
+  return msync(start, page, MS_ASYNC) == 0 || errno != ENOMEM;
+}
+
+TEST(BackgroundRelease, DroppedStoreGivesItsMappedMemoryBackToTheSystem) {
+  // A text this long gets a mapped region of its own.
+  const std::string memo(200000, 'm');
+  const void* held = nullptr;
+  {
+    RowStore store({ftLargeint, ftMemo});
+    TFieldValue row[2];
+    row[0].IsNull = row[1].IsNull = false;
+    row[0].Int = 1;
+    row[1].Bytes = memo;
+    store.AppendRow(row);
+    const TFieldValue v = store.Value(0, 1);
+    ASSERT_EQ(v.Bytes, memo);
+    held = v.Bytes.data();
+    ASSERT_TRUE(Mapped(held));
+  }
+  AwaitBackgroundRelease();
+  EXPECT_FALSE(Mapped(held));
+}
+
+}  // namespace
