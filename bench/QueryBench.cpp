@@ -304,6 +304,9 @@ Figures CopyFloor(const SQLiteApi& api) {
         }
         rows.clear();
         rows.shrink_to_fit();
+        // Its free pages back as well, or the next clearing that trims
+        // the heap would pay for this floor's.
+        ReturnFreeMemory();
       });
   api.close(db);
   return f;

@@ -39,6 +39,24 @@ constexpr std::int64_t kDayZero = DaysFromCivil(1899, 12, 30);
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// The day count of a date alone written as nearly every stored date is,
+// "YYYY-MM-DD", when it is a real date; false for anything else, which the
+// general reading below then judges. Straight-line: the general walk cost a
+// loaded result a few percent.
+bool ReadPlainDate(std::string_view s, double& result) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  const auto digit = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(s[k]) - '0'); };
+  const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+  const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+  if (((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9)) != 0) return false;
+  const unsigned year = y0 * 1000 + y1 * 100 + y2 * 10 + y3, month = m0 * 10 + m1, day = d0 * 10 + d1;
+  static constexpr unsigned char kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year == 0 || month - 1 > 11 || day == 0) return false;
+  if (day > kDays[month - 1] + (month == 2 && IsLeap(static_cast<int>(year)) ? 1u : 0u)) return false;
+  result = static_cast<double>(DaysFromCivil(year, month, day) - kDayZero);
+  return true;
+}
+
 // An ASCII decimal integer filling the whole of `s` and fitting an int.
 bool ParseInt(std::string_view s, int& out) {
   if (s.empty()) return false;
@@ -122,24 +140,7 @@ bool ReadFormTime(std::string_view s, std::size_t& i, EngineForm& f) {
   return true;
 }
 
-// The date alone as nearly every stored date is written, "YYYY-MM-DD", read
-// in one go: the general walk below cost a loaded result a few percent.
-bool ReadPlainDate(std::string_view s, EngineForm& f) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!IsDigit(s[k])) return false;
-  const auto digit = [&](std::size_t k) { return s[k] - '0'; };
-  const int month = digit(5) * 10 + digit(6), day = digit(8) * 10 + digit(9);
-  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
-  f.Year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-  f.Month = month;
-  f.Day = day;
-  f.HasDate = true;
-  return true;
-}
-
 bool ReadEngineForm(std::string_view s, EngineForm& f) {
-  if (ReadPlainDate(s, f)) return true;
   std::size_t i = 0;
   if (s.size() >= 5 && s[4] == '-') {
     if (!FixedDigits(s, i, 4, 0, 9999, f.Year) || !Expect(s, i, '-') || !FixedDigits(s, i, 2, 1, 12, f.Month) ||
@@ -202,6 +203,7 @@ bool TryEncodeTime(int hours, int minutes, int seconds, int milliseconds, bool h
 double ComposeDateTime(double date, double time) { return date < 0 ? date - time : date + time; }
 
 double TextToDate(std::string_view text) {
+  if (double days; ReadPlainDate(text, days)) return days;
   if (EngineForm f; ReadEngineForm(text, f)) return FormDate(f);
   const auto blank = text.find(' ');
   if (blank != std::string_view::npos) text = text.substr(0, blank);
@@ -231,6 +233,7 @@ double TextToTime(std::string_view text, bool hoursBeyondDay) {
 }
 
 double TextToDateTime(std::string_view text) {
+  if (double days; ReadPlainDate(text, days)) return days;
   if (EngineForm f; ReadEngineForm(text, f)) {
     const double date = FormDate(f);
     return ComposeDateTime(date, FormTime(f, false));
