@@ -171,13 +171,12 @@ struct Outcome {
 //   the line list, ReplaceParamMarkers' reserve) before its error handling
 //   begins, so a failed allocation there reaches the Unhandled-error dialog
 //   ("std::bad_alloc. Press OK to ignore and risk data corruption.").
-// - TDataSet::Close is noexcept, but its notification copies the list of
-//   data sources (TDataSet::ForEachSource), TDataSource copies its links
-//   (ForEachLink), and the grid answers a large result's close with a new
-//   row header (TDBGrid::InstallIndicatorHeader): a failed allocation there
-//   calls std::terminate, SIGABRT before the rollback.
+// - RunProgress::Run's worker, after the work, queues the loop's quit with
+//   QMetaObject::invokeMethod outside its try block; the functor form
+//   allocates a slot object, so a failed allocation there leaves the
+//   thread's function and calls std::terminate: SIGABRT before the rollback.
 const char* const kKnownOwnMemoryFaults =
-    "known: the run's text replaced outside its error handling; allocations under the noexcept Close";
+    "known: the run's text replaced outside its error handling; the worker's quit queued outside its try block";
 bool KnownOwnMemoryFault(const QString& output, const QString& errors, bool signalled) {
   return output.contains(QLatin1String("|std::bad_alloc.\\n\\nPress OK to ignore and risk data corruption.")) ||
          (signalled && errors.contains(QLatin1String("terminate called after throwing an instance of 'std::bad_alloc'")));
