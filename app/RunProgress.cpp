@@ -1,5 +1,6 @@
 #include "RunProgress.h"
 
+#include "BlockedClose.h"
 #include "TDataSet.h"
 #include "TSQLite3Connection.h"
 
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -105,6 +107,13 @@ QString RunProgress::RowsText(int rows) { return QString::number(rows) + QString
 
 void RunProgress::Run(const std::function<void()>& work) {
   const InputBlock block(*this);
+  // The window's close box while the dialog blocks it: the window is asked
+  // to close as the user asked, which stops the run.
+  std::optional<BlockedCloseWatch> closeBox;
+  if (FOwner != nullptr)
+    closeBox.emplace(*FOwner, [owner = QPointer<QWidget>(FOwner)] {
+      if (owner != nullptr) QMetaObject::invokeMethod(owner, &QWidget::close, Qt::QueuedConnection);
+    });
   QEventLoop loop;
   std::atomic<bool> done{false};
   std::exception_ptr failure;

@@ -26,6 +26,10 @@ namespace {
 
 const QString kDescriptionResource = QStringLiteral(":/forms/TFORM1.json");
 
+// Far more than the window's teardown allocates (a few hundred bytes in Qt's
+// and QScintilla's destructors); address space only, never touched.
+constexpr std::size_t kTeardownReserve = std::size_t{1} << 20;
+
 using Handler = void (TForm1::*)(QObject*);
 
 // The handlers the description may bind, by name.
@@ -150,6 +154,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), FRunDialogDelayMs(RunProgress::
     FMemoryTail = sample.mid(zero + 1);
     FMemoryText.reserve(FMemoryHead.size() + FMemoryTail.size() + 24);
   }
+  FReserve.reset(new char[kTeardownReserve]);
   static const bool accessibleInstalled = (QAccessible::installFactory(FormAccessible), true);
   Q_UNUSED(accessibleInstalled);
   QFile file(kDescriptionResource);
@@ -196,6 +201,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::EndData() noexcept {
+  FReserve.reset();
   if (!SQLQuery1 || !DBConnection) return;
   // Suspended for good: the views are not told of the close, so nothing here
   // rebuilds a view or allocates.

@@ -130,6 +130,10 @@ private:
   // The memory message's room, taken while memory is plentiful: when the rows
   // did not fit, the text is written into it without allocating.
   QString FMemoryHead, FMemoryTail, FMemoryText;
+  // Memory held from the start and let go at the end of the data, so that
+  // what Qt's own teardown of the window allocates finds room even when the
+  // program has run out.
+  std::unique_ptr<char[]> FReserve;
 };
 
 // The one instance; set while it is being constructed, cleared if that fails.

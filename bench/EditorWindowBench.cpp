@@ -5,7 +5,9 @@
 // key in the middle of one long line (50,000 and 265,000 characters of
 // code, of one comment, of INSERT values) and of a caret move beside an
 // unmatched bracket on the first of 10,000 and 100,000 lines, each beside
-// the time it may take.
+// the time it may take. The processor time of the window's thread is
+// printed beside the time on the clock: on a busy machine the clock also
+// counts the time the thread waited for a processor.
 //
 //   bench/editor-window     starts Xvfb, a session bus and the accessibility
 //                           bus, runs editor_bench offscreen and then this
@@ -26,6 +28,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,6 +41,16 @@ using bench::LongLine;
 using bench::LongLineContent;
 using bench::QueryLines;
 
+struct Times {
+  double wallMs, cpuMs;
+};
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
@@ -48,15 +61,25 @@ void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-// One key through the window, its repaint and what it posted; in ms.
-double TimedKey(QWidget& window, TSynEdit& editor, Qt::Key key, char text) {
+// One key through the window, its repaint and what it posted.
+Times TimedKey(QWidget& window, TSynEdit& editor, Qt::Key key, char text) {
   QElapsedTimer t;
+  const double cpu = ThreadCpuMs();
   t.start();
   if (text != 0) QTest::keyClick(window.windowHandle(), text);
   else QTest::keyClick(window.windowHandle(), key);
   editor.repaint();
   QApplication::processEvents();
-  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+  return {static_cast<double>(t.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpu};
+}
+
+Times Medians(const std::vector<Times>& times) {
+  std::vector<double> wall, cpu;
+  for (const Times& t : times) {
+    wall.push_back(t.wallMs);
+    cpu.push_back(t.cpuMs);
+  }
+  return {Median(wall), Median(cpu)};
 }
 
 void LoadLines(TSynEdit& editor, const std::vector<std::string>& lines) {
@@ -65,29 +88,29 @@ void LoadLines(TSynEdit& editor, const std::vector<std::string>& lines) {
   Settle();
 }
 
-double LongLineKeyMs(QWidget& window, TSynEdit& editor, const std::string& line, int keys) {
+Times LongLineKey(QWidget& window, TSynEdit& editor, const std::string& line, int keys) {
   LoadLines(editor, {line});
   editor.SendScintilla(S::SCI_GOTOPOS, static_cast<unsigned long>(line.size() / 2));
   editor.SendScintilla(S::SCI_SCROLLCARET);
   editor.repaint();
   Settle();
   const std::string typed = "SELECT name FROM land WHERE x = 1 ";
-  std::vector<double> times;
+  std::vector<Times> times;
   for (int i = 0; i < keys; ++i) times.push_back(TimedKey(window, editor, Qt::Key_unknown, typed[i % typed.size()]));
-  return Median(times);
+  return Medians(times);
 }
 
-double BracketMoveMs(QWidget& window, TSynEdit& editor, int lineCount, int moves) {
+Times BracketMove(QWidget& window, TSynEdit& editor, int lineCount, int moves) {
   std::vector<std::string> lines = QueryLines(lineCount);
   lines[0] = "(" + lines[0];
   LoadLines(editor, lines);
   editor.SendScintilla(S::SCI_GOTOPOS, 0UL);
   editor.repaint();
   Settle();
-  std::vector<double> times;
+  std::vector<Times> times;
   for (int i = 0; i < moves; ++i)
     times.push_back(TimedKey(window, editor, i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left, 0));
-  return Median(times);
+  return Medians(times);
 }
 
 }  // namespace
@@ -111,11 +134,12 @@ int main(int argc, char** argv) {
 
   const int keys = 15;
   std::printf("the real window: one key, its repaint and its events; the median of %d\n", keys);
-  std::printf("%-50s %12s %12s %8s\n", "", "window", "target", "ratio");
+  std::printf("%-50s %12s %12s %8s %12s\n", "", "window", "target", "ratio", "processor");
   const std::string only = argc > 1 ? argv[1] : "";
   auto wanted = [&only](const std::string& what) { return what.find(only) != std::string::npos; };
-  auto row = [](const std::string& what, double ms, double targetMs) {
-    std::printf("%-50s %9.2f ms %9.0f ms %8.2f\n", what.c_str(), ms, targetMs, ms / targetMs);
+  auto row = [](const std::string& what, Times t, double targetMs) {
+    std::printf("%-50s %9.2f ms %9.0f ms %8.2f %9.2f ms\n", what.c_str(), t.wallMs, targetMs, t.wallMs / targetMs,
+                t.cpuMs);
     std::fflush(stdout);
   };
   const struct {
@@ -133,10 +157,10 @@ int main(int argc, char** argv) {
   };
   for (const auto& l : longLines)
     if (wanted(l.what))
-      row(l.what, LongLineKeyMs(*form, *form->edSQL, LongLine(l.length, l.content), keys), l.targetMs);
+      row(l.what, LongLineKey(*form, *form->edSQL, LongLine(l.length, l.content), keys), l.targetMs);
   for (const int lines : {10000, 100000}) {
     const std::string what = "caret beside an unmatched bracket, " + std::to_string(lines) + " lines";
-    if (wanted(what)) row(what, BracketMoveMs(*form, *form->edSQL, lines, 2 * keys), 4);
+    if (wanted(what)) row(what, BracketMove(*form, *form->edSQL, lines, 2 * keys), 4);
   }
   form.reset();
   return 0;

@@ -1,15 +1,12 @@
-// The editing commands of the key table: those Scintilla carries out itself,
-// line breaks with auto indent, tabs and block indent, undo and redo.
-#include "TSynEdit.h"
+#include "EditingCommands.h"
 
 #include "ControlText.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
+#include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,7 +14,7 @@ using Sci = QsciScintillaBase;
 
 }  // namespace
 
-bool TSynEdit::EditByMessage(EditorCommand command) {
+bool EditingCommands::EditByMessage(EditorCommand command) {
   // When the edit is one undo step with the removal of the blanks it leaves.
   // Grouping a one-character deletion would stop consecutive deletions from
   // coalescing into one step: it is grouped only when blanks will go.
@@ -39,94 +36,90 @@ bool TSynEdit::EditByMessage(EditorCommand command) {
                                 [command](const MessageCommand& c) { return c.command == command; });
   if (it == std::end(kCommands)) return false;
   bool group = true;
-  const bool empty = SendScintilla(SCI_GETSELECTIONEMPTY) != 0;
+  const bool empty = FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) != 0;
   const Caret caret = FCarets.Main();
   if (it->group != Group::Always && empty)
-    group = DeletionLeavesTrailingBlank(ControlText(*this), caret.position, caret.virtualSpace,
+    group = DeletionLeavesTrailingBlank(ControlText(FControl), caret.position, caret.virtualSpace,
                                         it->group == Group::IfBlanksGoBackward);
-  const EditScope scope = Edit(group);
-  SendScintilla(it->message);
+  const EditScope scope(FControl, FBlanks, group);
+  FControl.SendScintilla(it->message);
   // Backspace past the line end takes a held blank.
   if (command == ecDeleteLastChar && empty && caret.virtualSpace > 0)
     FBlanks.Release(Column(caret.position) + caret.virtualSpace, 1);
   return true;
 }
 
-bool TSynEdit::EditOfOurOwn(EditorCommand command) {
+bool EditingCommands::Run(EditorCommand command) {
+  if (EditByMessage(command)) return true;
   struct OwnEdit {
     EditorCommand command;
-    void (TSynEdit::*run)();
+    void (EditingCommands::*run)();
     bool makesALine;  // in an editor holding no line
   };
   static constexpr OwnEdit kEdits[] = {
-      {ecPaste, &TSynEdit::Paste, false},
-      {ecDeleteLine, &TSynEdit::DeleteLine, false},
-      {ecLineBreak, &TSynEdit::LineBreak, true},
-      {ecInsertLine, &TSynEdit::InsertLine, true},
-      {ecTab, &TSynEdit::Tab, true},
-      {ecShiftTab, &TSynEdit::ShiftTab, false},
-      {ecBlockIndent, &TSynEdit::BlockIndent, false},
-      {ecBlockUnindent, &TSynEdit::BlockUnindent, false},
+      {ecDeleteLine, &EditingCommands::DeleteLine, false},
+      {ecLineBreak, &EditingCommands::LineBreak, true},
+      {ecInsertLine, &EditingCommands::InsertLine, true},
+      {ecTab, &EditingCommands::Tab, true},
+      {ecShiftTab, &EditingCommands::ShiftTab, false},
+      {ecBlockIndent, &EditingCommands::BlockIndent, false},
+      {ecBlockUnindent, &EditingCommands::BlockUnindent, false},
   };
   const auto* it = std::find_if(std::begin(kEdits), std::end(kEdits),
                                 [command](const OwnEdit& e) { return e.command == command; });
   if (it == std::end(kEdits)) return false;
   if (it->makesALine) FNoLine = false;
-  const EditScope scope = Edit(true);
+  const EditScope scope(FControl, FBlanks, true);
   (this->*(it->run))();
   return true;
 }
 
-void TSynEdit::Paste() {
-  const QMimeData* source = QApplication::clipboard()->mimeData();
-  if (source == nullptr || !canInsertFromMimeData(source)) return;
-  bool rectangular = false;
-  QByteArray text = fromMimeData(source, rectangular);
+void EditingCommands::Paste(QByteArray text) {
+  const EditScope scope(FControl, FBlanks, true);
   // NOTE: Scintilla's paste converts the line ends up to the first NUL and
   // drops the rest. Such a text goes in here, once at the caret; every other
   // paste keeps Scintilla's shapes (a column on each row of a column
   // selection, a copied column as a column).
   if (!text.contains('\0')) {
-    SendScintilla(SCI_PASTE);
+    FControl.SendScintilla(Sci::SCI_PASTE);
     return;
   }
   text.replace("\r\n", "\n").replace('\r', '\n');
-  if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
+  if (!FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY)) FControl.SendScintilla(Sci::SCI_CLEAR);
   Caret caret = FCarets.Main();
   if (caret.virtualSpace > 0) text.prepend(QByteArray(static_cast<int>(caret.virtualSpace), ' '));
   FCarets.Set({caret.position, 0}, {caret.position, 0});
-  SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
-  SendScintilla(SCI_SCROLLCARET);
+  FControl.SendScintilla(Sci::SCI_ADDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+  FControl.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
-void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
+void EditingCommands::Replace(long from, long to, const QString& text) {
   QByteArray bytes = text.toUtf8();
   bytes.replace("\r\n", "\n").replace('\r', '\n');
   if (from == to && bytes.isEmpty()) return;
   if (!bytes.isEmpty()) FNoLine = false;
   {
-    const EditScope scope = Edit(true);
+    const EditScope scope(FControl, FBlanks, true);
     FCarets.Set({to, 0}, {from, 0});
-    SendScintilla(SCI_SETTARGETRANGE, from, to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    FControl.SendScintilla(Sci::SCI_SETTARGETRANGE, from, to);
+    FControl.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     const long end = from + bytes.size();
     FCarets.Set({end, 0}, {end, 0});
   }
-  SendScintilla(SCI_SCROLLCARET);
-  UpdateBracketEmphasis();
+  FControl.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
-void TSynEdit::DeleteLine() {
+void EditingCommands::DeleteLine() {
   const Caret caret = FCarets.Main();
   const long line = LineOf(caret.position);
-  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  const long lines = FControl.SendScintilla(Sci::SCI_GETLINECOUNT);
   // The line with its line break; the last line with the break before it.
   // The only line leaves the editor holding no line.
   long from = LineStart(line);
   long to = line + 1 < lines ? LineStart(line + 1) : LineEnd(line);
   if (line + 1 >= lines && line > 0) from = LineEnd(line - 1);
   if (to > from) {
-    SendScintilla(SCI_DELETERANGE, from, to - from);
+    FControl.SendScintilla(Sci::SCI_DELETERANGE, from, to - from);
     FUndo.Mark(caret, lines == 1);
   }
   if (lines == 1) FNoLine = true;
@@ -134,48 +127,48 @@ void TSynEdit::DeleteLine() {
   FCarets.Set({at, 0}, {at, 0});
 }
 
-void TSynEdit::Undo() {
+void EditingCommands::Undo() {
   const auto caret = FUndo.Undo();
   FBlanks.Forget();
   if (caret) {
     FCarets.Set(*caret);
-    SendScintilla(SCI_SCROLLCARET);
+    FControl.SendScintilla(Sci::SCI_SCROLLCARET);
   }
 }
 
-void TSynEdit::Redo() {
+void EditingCommands::Redo() {
   FUndo.Redo();
   FBlanks.Forget();
 }
 
-void TSynEdit::Copy() {
+void EditingCommands::Copy() {
   // A normal selection that reaches into held blanks copies them as they
   // are drawn; Scintilla itself would stop at the end of the text.
-  const bool single = SendScintilla(SCI_GETSELECTIONS) == 1 && !SendScintilla(SCI_SELECTIONISRECTANGLE);
+  const bool single = FControl.SendScintilla(Sci::SCI_GETSELECTIONS) == 1 && !FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE);
   Caret from = FCarets.MainAnchor(), to = FCarets.Main();
   if (std::pair(to.position, to.virtualSpace) < std::pair(from.position, from.virtualSpace)) std::swap(from, to);
   const auto held = single ? FBlanks.HeldEnd(LineOf(to.position)) : std::nullopt;
   if (!held || to.virtualSpace == 0) {
-    SendScintilla(SCI_COPY);
+    FControl.SendScintilla(Sci::SCI_COPY);
     return;
   }
   const long textEnd = Column(to.position);
   const long blanksTo = std::min(textEnd + to.virtualSpace, *held);
   const long blanksFrom = textEnd + (from.position == to.position ? from.virtualSpace : 0);
   QByteArray text(static_cast<int>(to.position - from.position) + 1, '\0');
-  SendScintilla(SCI_GETTEXTRANGE, from.position, to.position, text.data());
+  FControl.SendScintilla(Sci::SCI_GETTEXTRANGE, from.position, to.position, text.data());
   text.chop(1);
   text.append(QByteArray(static_cast<int>(std::max(0L, blanksTo - blanksFrom)), ' '));
-  SendScintilla(SCI_COPYTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+  FControl.SendScintilla(Sci::SCI_COPYTEXT, static_cast<uintptr_t>(text.size()), text.constData());
 }
 
-void TSynEdit::LineBreak() {
+void EditingCommands::LineBreak() {
   // Over a column selection the block goes on every row, as typing and
   // Delete take it; Scintilla's own line break would keep only the caret's
   // row of it. The break then comes at the caret.
-  if (!SendScintilla(SCI_GETSELECTIONEMPTY) &&
-      (SendScintilla(SCI_SELECTIONISRECTANGLE) || SendScintilla(SCI_GETSELECTIONS) > 1)) {
-    SendScintilla(SCI_CLEAR);
+  if (!FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) &&
+      (FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE) || FControl.SendScintilla(Sci::SCI_GETSELECTIONS) > 1)) {
+    FControl.SendScintilla(Sci::SCI_CLEAR);
     FCarets.Set(FCarets.Main());
   }
   const Caret caret = FCarets.Main();
@@ -190,7 +183,7 @@ void TSynEdit::LineBreak() {
       break;
     }
   }
-  SendScintilla(SCI_NEWLINE);
+  FControl.SendScintilla(Sci::SCI_NEWLINE);
   if (indent <= 0) return;
   const Caret after = FCarets.Main();
   const long end = LineEnd(LineOf(after.position));
@@ -198,22 +191,22 @@ void TSynEdit::LineBreak() {
   for (long p = after.position; p < end && !textFollows; ++p) textFollows = !IsBlank(CharAt(p));
   if (textFollows) {
     const std::string blanks(static_cast<std::size_t>(indent), ' ');
-    SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
+    FControl.SendScintilla(Sci::SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
   } else {
     // Only blanks would follow: they are held, the caret stands after them.
     FBlanks.Hold(indent);
   }
 }
 
-void TSynEdit::InsertLine() {
-  if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
+void EditingCommands::InsertLine() {
+  if (!FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY)) FControl.SendScintilla(Sci::SCI_CLEAR);
   const Caret caret = FCarets.Main();
-  SendScintilla(SCI_INSERTTEXT, static_cast<uintptr_t>(caret.position), "\n");
+  FControl.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<uintptr_t>(caret.position), "\n");
   // The caret stays where it was, also past the line end.
   FCarets.Set(caret, caret);
 }
 
-long TSynEdit::SmartTabColumn(long line, long column) const {
+long EditingCommands::SmartTabColumn(long line, long column) const {
   // Smart tabs: under the next word start of the nearest line above that has
   // text; none when that line ends before it.
   for (long l = line - 1; l >= 0; --l) {
@@ -221,7 +214,7 @@ long TSynEdit::SmartTabColumn(long line, long column) const {
     bool hasText = false;
     for (long p = start; p < end && !hasText; ++p) hasText = !IsBlank(CharAt(p));
     if (!hasText) continue;
-    long p = SendScintilla(SCI_FINDCOLUMN, l, column);
+    long p = FControl.SendScintilla(Sci::SCI_FINDCOLUMN, l, column);
     if (Column(p) < column) return -1;
     while (p < end && !IsBlank(CharAt(p))) ++p;
     while (p < end && IsBlank(CharAt(p))) ++p;
@@ -230,9 +223,9 @@ long TSynEdit::SmartTabColumn(long line, long column) const {
   return -1;
 }
 
-void TSynEdit::Tab() {
+void EditingCommands::Tab() {
   // Tab over a selection replaces it, like typing.
-  if (!SendScintilla(SCI_GETSELECTIONEMPTY)) SendScintilla(SCI_CLEAR);
+  if (!FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY)) FControl.SendScintilla(Sci::SCI_CLEAR);
   const Caret caret = FCarets.Main();
   const long line = LineOf(caret.position);
   const long column = Column(caret.position) + caret.virtualSpace;
@@ -244,12 +237,12 @@ void TSynEdit::Tab() {
     return;
   }
   const std::string blanks(static_cast<std::size_t>(count), ' ');
-  SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
+  FControl.SendScintilla(Sci::SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
 }
 
-void TSynEdit::ShiftTab() {
-  const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
-  const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
+void EditingCommands::ShiftTab() {
+  const long selStart = FControl.SendScintilla(Sci::SCI_GETSELECTIONSTART);
+  const long selEnd = FControl.SendScintilla(Sci::SCI_GETSELECTIONEND);
   if (LineOf(selStart) != LineOf(selEnd)) {
     IndentLines(false);
     return;
@@ -269,15 +262,15 @@ void TSynEdit::ShiftTab() {
   const long start = LineStart(LineOf(caret.position));
   long from = caret.position;
   while (from > start && CharAt(from - 1) == ' ' && Column(from - 1) >= target) --from;
-  if (from < caret.position) SendScintilla(SCI_DELETERANGE, from, caret.position - from);
+  if (from < caret.position) FControl.SendScintilla(Sci::SCI_DELETERANGE, from, caret.position - from);
 }
 
-void TSynEdit::BlockIndent() { IndentLines(true); }
-void TSynEdit::BlockUnindent() { IndentLines(false); }
+void EditingCommands::BlockIndent() { IndentLines(true); }
+void EditingCommands::BlockUnindent() { IndentLines(false); }
 
-void TSynEdit::IndentLines(bool indent) {
-  const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
-  const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
+void EditingCommands::IndentLines(bool indent) {
+  const long selStart = FControl.SendScintilla(Sci::SCI_GETSELECTIONSTART);
+  const long selEnd = FControl.SendScintilla(Sci::SCI_GETSELECTIONEND);
   const long first = LineOf(selStart);
   long last = LineOf(selEnd);
   // A selection that ends at a line start leaves that line alone.
@@ -288,9 +281,9 @@ void TSynEdit::IndentLines(bool indent) {
     if (indent) {
       // Through the target, which leaves the selection in place.
       if (LineEnd(line) > start) {
-        SendScintilla(SCI_SETTARGETSTART, start);
-        SendScintilla(SCI_SETTARGETEND, start);
-        SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
+        FControl.SendScintilla(Sci::SCI_SETTARGETSTART, start);
+        FControl.SendScintilla(Sci::SCI_SETTARGETEND, start);
+        FControl.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
       }
       continue;
     }
@@ -298,6 +291,82 @@ void TSynEdit::IndentLines(bool indent) {
     long count = 0;
     while (count < BlockIndentWidth && start + count < end && CharAt(start + count) == ' ') ++count;
     if (count == 0 && start < end && CharAt(start) == '\t') count = 1;
-    if (count > 0) SendScintilla(SCI_DELETERANGE, start, count);
+    if (count > 0) FControl.SendScintilla(Sci::SCI_DELETERANGE, start, count);
   }
 }
+
+void EditingCommands::Type(const QString& text, bool overwriteMode, bool highlighted,
+                           const std::function<void()>& typeAsScintilla) {
+  FNoLine = false;
+  const bool empty = FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) != 0;
+  const Caret caret = FCarets.Main();
+  const bool atLineEnd = caret.position == LineEnd(LineOf(caret.position));
+  // The rows of a column selection take the blanks, and the trimming keeps
+  // the column (EditScope).
+  const bool column = FControl.SendScintilla(Sci::SCI_GETSELECTIONS) > 1;
+  if (empty && atLineEnd && !column && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; })) {
+    FBlanks.Hold(text.size());
+    return;
+  }
+  // Typing coalesces into one undo step; only an edit that may leave blanks
+  // at the line end is grouped with their removal.
+  const bool group =
+      !empty || overwriteMode || text.contains(u' ') || RestOfLineIsBlank(ControlText(FControl), caret.position);
+  const bool overwrite = overwriteMode && empty;
+  // Characters overwritten one after the other are one undo step, as typing
+  // in insert mode is; Scintilla makes a step of each, which the ledger
+  // takes back together.
+  if (overwrite && FOverwriteRun && FOverwriteRun->position == caret.position && caret.virtualSpace == 0)
+    FUndo.JoinNextStep(FOverwriteRun->serial);
+  FOverwriteRun.reset();
+  // One caret on the text: the characters go in here, and the line is
+  // coloured before the view is brought to the caret. NOTE: Scintilla's own
+  // typing lays the line out to show the caret while its colours are still
+  // the old ones, and again when the paint has coloured it: on a long line
+  // two thirds of a key's time. Other typing (over a selection, a caret past
+  // the line end, the rows of a column selection) is Scintilla's own.
+  const bool direct = empty && !column && caret.virtualSpace == 0;
+  {
+    const EditScope scope(FControl, FBlanks, group);
+    if (overwrite) {
+      // Overwrite: the characters typed replace as many after each caret,
+      // within its line; the last caret first, so the others keep their place.
+      std::vector<long> carets;
+      for (long r = 0, n = FControl.SendScintilla(Sci::SCI_GETSELECTIONS); r < n; ++r)
+        carets.push_back(FControl.SendScintilla(Sci::SCI_GETSELECTIONNCARET, r));
+      std::sort(carets.rbegin(), carets.rend());
+      for (const long from : carets) {
+        const long end = LineEnd(LineOf(from));
+        long to = from;
+        for (qsizetype n = text.toUcs4().size(); n > 0 && to < end; --n) to = FControl.SendScintilla(Sci::SCI_POSITIONAFTER, to);
+        if (to > from) FControl.SendScintilla(Sci::SCI_DELETERANGE, from, to - from);
+      }
+    }
+    if (direct) {
+      // Inserted as Scintilla inserts a typed character: consecutive ones
+      // coalesce into one undo step.
+      const QByteArray bytes = text.toUtf8();
+      FControl.SendScintilla(Sci::SCI_ADDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    } else {
+      typeAsScintilla();
+    }
+    if (overwrite) {
+      // Undo puts the caret back where the characters began.
+      FUndo.Mark(caret, false);
+    }
+  }
+  if (overwrite) FOverwriteRun = OverwriteRun{FUndo.Serial(), FCarets.Main().position};
+  if (direct) {
+    const long line = LineOf(FCarets.Main().position);
+    if (highlighted && FControl.SendScintilla(Sci::SCI_GETENDSTYLED) < LineEnd(line))
+      FControl.SendScintilla(Sci::SCI_COLOURISE, LineStart(line), LineEnd(line));
+    FControl.SendScintilla(Sci::SCI_CHOOSECARETX);
+    FControl.SendScintilla(Sci::SCI_SCROLLCARET);
+  }
+}
+
+long EditingCommands::Column(long position) const { return FControl.SendScintilla(Sci::SCI_GETCOLUMN, position); }
+long EditingCommands::LineOf(long position) const { return FControl.SendScintilla(Sci::SCI_LINEFROMPOSITION, position); }
+long EditingCommands::LineStart(long line) const { return FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, line); }
+long EditingCommands::LineEnd(long line) const { return FControl.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line); }
+char EditingCommands::CharAt(long position) const { return static_cast<char>(FControl.SendScintilla(Sci::SCI_GETCHARAT, position)); }

@@ -72,13 +72,23 @@ void SynEditAccessible::EnsureIndex() const {
   FIndexed = true;
 }
 
+bool SynEditAccessible::AsciiLine(long line) const {
+  // As many code units as bytes, its line break included: every character
+  // is one byte (any other takes fewer units than bytes). Within such a
+  // line nothing needs counting, which on a long line is the cost of a key.
+  const TSynEdit* e = Editor();
+  const long units = e->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line + 1), kUtf16) -
+                     e->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), kUtf16);
+  return units == e->SendScintilla(Sci::SCI_LINELENGTH, line);
+}
+
 int SynEditAccessible::OffsetOf(long position) const {
   EnsureIndex();
   const TSynEdit* e = Editor();
   const long line = e->SendScintilla(Sci::SCI_LINEFROMPOSITION, position);
   const long start = e->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-  return static_cast<int>(e->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, kUtf16) +
-                          e->SendScintilla(Sci::SCI_COUNTCODEUNITS, start, position));
+  const long within = AsciiLine(line) ? position - start : e->SendScintilla(Sci::SCI_COUNTCODEUNITS, start, position);
+  return static_cast<int>(e->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, kUtf16) + within);
 }
 
 long SynEditAccessible::PositionOf(int offset) const {
@@ -89,6 +99,7 @@ long SynEditAccessible::PositionOf(int offset) const {
   const long start = e->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
   const long within = offset - e->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, kUtf16);
   if (within == 0) return start;
+  if (AsciiLine(line)) return start + within;
   // Scintilla answers 0 for an offset inside a surrogate pair: the pair's start.
   const long position = e->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, start, within);
   return position > 0 ? position : e->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, start, within - 1);

@@ -17,7 +17,8 @@ class TSynEdit;
 //
 // Offsets are converted through Scintilla's UTF-16 line index, allocated on
 // first use: a conversion costs a search among the lines and a count within
-// one line, never a count from the start of the text.
+// one line (none in a line of ASCII alone), never a count from the start of
+// the text.
 class SynEditAccessible final : public QAccessibleWidget,
                                  public QAccessibleTextInterface,
                                  public QAccessibleEditableTextInterface {
@@ -61,6 +62,7 @@ public:
 private:
   TSynEdit* Editor() const;
   void EnsureIndex() const;
+  bool AsciiLine(long line) const;
   int OffsetOf(long position) const;
   // The start of the character that holds code unit `offset`.
   long PositionOf(int offset) const;

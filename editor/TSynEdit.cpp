@@ -2,12 +2,17 @@
 
 #include "DrawnFont.h"
 #include "EditorAccessibility.h"
+#include "KeyInput.h"
 #include "SynEditAccessible.h"
 #include "TSynSQLSyn.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QWheelEvent>
@@ -44,7 +49,8 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FBookmarks(*this),
       FBlanks(*this),
       FEmphasis(*this),
-      FMotion(*this, FBlanks) {
+      FMotion(*this, FBlanks),
+      FEditing(*this, FBlanks, FUndo, FNoLine) {
   Configure();
   InstallEditorAccessibility(this);
 }
@@ -63,9 +69,9 @@ void TSynEdit::Configure() {
   SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
   setAutoIndent(false);  // done by the line-break command
   setBraceMatching(NoBraceMatch);
-  setTabWidth(TabWidth);
+  setTabWidth(EditingCommands::TabWidth);
   setIndentationsUseTabs(false);
-  setIndentationWidth(BlockIndentWidth);
+  setIndentationWidth(EditingCommands::BlockIndentWidth);
   setTabIndents(false);
   setBackspaceUnindents(false);
   SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, SCVS_USERACCESSIBLE | SCVS_RECTANGULARSELECTION);
@@ -174,7 +180,6 @@ long TSynEdit::Column(long position) const { return SendScintilla(SCI_GETCOLUMN,
 long TSynEdit::LineOf(long position) const { return SendScintilla(SCI_LINEFROMPOSITION, position); }
 long TSynEdit::LineStart(long line) const { return SendScintilla(SCI_POSITIONFROMLINE, line); }
 long TSynEdit::LineEnd(long line) const { return SendScintilla(SCI_GETLINEENDPOSITION, line); }
-char TSynEdit::CharAt(long position) const { return static_cast<char>(SendScintilla(SCI_GETCHARAT, position)); }
 
 int TSynEdit::CaretX() const {
   const Caret c = FCarets.Main();
@@ -266,18 +271,62 @@ void TSynEdit::wheelEvent(QWheelEvent* e) {
 }
 
 // ---------------------------------------------------------------------------
+// Keys and typed text
+
+bool TSynEdit::event(QEvent* e) {
+  // Keys of the table and typed characters are the editor's, not shortcuts.
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (CommandForKey(FKeystrokes, k) || IsTextInput(k)) {
+      e->accept();
+      return true;
+    }
+  }
+  return QsciScintilla::event(e);
+}
+
+void TSynEdit::keyPressEvent(QKeyEvent* e) {
+  if (const auto command = CommandForKey(FKeystrokes, e)) {
+    ExecuteCommand(*command);
+    e->accept();
+    return;
+  }
+  if (IsTextInput(e)) {
+    FEditing.Type(e->text(), FOverwrite, FHighlighter != nullptr, [this, e] { QsciScintillaBase::keyPressEvent(e); });
+    UpdateBracketEmphasis();
+    e->accept();
+    return;
+  }
+  if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
+      (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+    OpenPopupAtCaret();
+    e->accept();
+    return;
+  }
+  // Not the editor's: nothing happens here.
+  e->ignore();
+}
+
+void TSynEdit::inputMethodEvent(QInputMethodEvent* e) {
+  if (!e->commitString().isEmpty()) FNoLine = false;
+  const EditScope scope = Edit(false);
+  QsciScintilla::inputMethodEvent(e);
+}
+
+// ---------------------------------------------------------------------------
 // Commands and notifications
 
 void TSynEdit::ExecuteCommand(EditorCommand command) {
   if (command == ecNone) return;
-  if (!FMotion.Run(command) && !EditByMessage(command) && !EditOfOurOwn(command)) {
+  if (!FMotion.Run(command) && !FEditing.Run(command)) {
     switch (command) {
       case ecScrollUp: SendScintilla(SCI_LINESCROLLUP); break;
       case ecScrollDown: SendScintilla(SCI_LINESCROLLDOWN); break;
       case ecToggleMode: SetInsertMode(!InsertMode()); break;
-      case ecCopy: Copy(); break;
-      case ecUndo: Undo(); break;
-      case ecRedo: Redo(); break;
+      case ecCopy: FEditing.Copy(); break;
+      case ecPaste: Paste(); break;
+      case ecUndo: FEditing.Undo(); break;
+      case ecRedo: FEditing.Redo(); break;
       case ecSelectAll: SendScintilla(SCI_SELECTALL); break;
       case ecMatchBracket: MatchBracket(); break;
       case ecNormalSelect: FMotion.SetMode(smNormal); break;
@@ -426,10 +475,22 @@ void TSynEdit::AppendLine(const QByteArray& utf8) {
 // ---------------------------------------------------------------------------
 // Ways in from outside the keys
 
+void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
+  FEditing.Replace(from, to, text);
+  UpdateBracketEmphasis();
+}
+
 void TSynEdit::SelectAsUser(long caret, long anchor) {
   FCarets.Set({caret, 0}, {anchor, 0});
   SendScintilla(SCI_SCROLLCARET);
   UpdateBracketEmphasis();
+}
+
+void TSynEdit::Paste() {
+  const QMimeData* source = QApplication::clipboard()->mimeData();
+  if (source == nullptr || !canInsertFromMimeData(source)) return;
+  bool rectangular = false;
+  FEditing.Paste(fromMimeData(source, rectangular));
 }
 
 // NOTE: QScintilla's slots would go to Scintilla directly, past the undo

@@ -4,10 +4,11 @@
 #include "BracketEmphasizer.h"
 #include "CaretMotion.h"
 #include "Carets.h"
+#include "EditingCommands.h"
+#include "EditorFont.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
 #include "LineList.h"
-#include "EditorFont.h"
 #include "TSynSQLSyn.h"
 #include "UndoLedger.h"
 
@@ -29,8 +30,9 @@
 // after them while it stays on the line, and lines put in through
 // Lines().Add keep their trailing blanks until the user edits at their end.
 //
-// Every way in that edits (keys, mouse, the inherited undo(), redo() and
-// paste() slots, assistive technology) goes through the editor's own paths:
+// Every way in that edits (keys, mouse, the inherited undo(), redo(),
+// paste() and cut() slots, assistive technology) goes through the editor's
+// own paths (EditingCommands):
 // one undo history with its limit, the caret put back by undo, the
 // trailing-blank rules.
 class TSynEdit : public QsciScintilla, private LineList::Owner {
@@ -44,10 +46,6 @@ public:
 
   // Undo history limit in grouped steps.
   static constexpr int MaxUndo = 1024;
-  // Tab stops every TabWidth columns; block indent moves lines by
-  // BlockIndentWidth blanks.
-  static constexpr int TabWidth = 8;
-  static constexpr int BlockIndentWidth = 2;
 
   // The query text: every line followed by CR LF, the last one included; ""
   // when the editor holds no line. Held trailing blanks are never part of it.
@@ -130,8 +128,6 @@ private:
   void RemoveAllLines() override;
   void AppendLine(const QByteArray& utf8) override;
 
-  // TSynEdit.cpp: the widget, its settings, positions, mouse and menu, and
-  // the command dispatch.
   void Configure();
   void UseHighlighter();
   void ApplyFont();
@@ -141,36 +137,9 @@ private:
   long LineOf(long position) const;
   long LineStart(long line) const;
   long LineEnd(long line) const;
-  char CharAt(long position) const;
   void UpdateBracketEmphasis();
   void MatchBracket();
-
-  // KeyInput.cpp.
-  int KeyFromEvent(const QKeyEvent* e) const;
-  // The key table's command for a key press, if any.
-  std::optional<EditorCommand> CommandForKey(const QKeyEvent* e) const;
-  bool IsTextInput(const QKeyEvent* e) const;
-  void TypeText(QKeyEvent* e);
-
-  // EditingCommands.cpp. EditByMessage: false when `command` is not one of
-  // the edits Scintilla carries out itself.
-  bool EditByMessage(EditorCommand command);
-  // The editor's own edits, each one undo step with the blanks it leaves;
-  // false when `command` is none of them.
-  bool EditOfOurOwn(EditorCommand command);
   void Paste();
-  void DeleteLine();
-  void Undo();
-  void Redo();
-  void Copy();
-  void LineBreak();
-  void InsertLine();
-  long SmartTabColumn(long line, long column) const;
-  void Tab();
-  void ShiftTab();
-  void BlockIndent();
-  void BlockUnindent();
-  void IndentLines(bool indent);
 
   void OnModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
                   int foldNow, int foldPrev, int token, int annotationLines);
@@ -184,24 +153,18 @@ private:
   QPointer<QMenu> FPopupMenu;
   std::vector<KeyStroke> FKeystrokes;
   const Carets FCarets{*this};
+  // The editor holds no line (a new editor, after Lines().Clear, after the
+  // only line was deleted), which the query text tells apart from one empty
+  // line.
+  bool FNoLine = true;
   UndoLedger FUndo;
   Bookmarks FBookmarks;
   HeldBlanks FBlanks;
   BracketEmphasizer FEmphasis;
   CaretMotion FMotion;
-  // The editor holds no line (a new editor, after Lines().Clear, after the
-  // only line was deleted), which the query text tells apart from one empty
-  // line.
-  bool FNoLine = true;
+  EditingCommands FEditing;
   // Text goes in or out through the line list: not the user's edit.
   bool FLoading = false;
   bool FMarkupWord = false;
   bool FOverwrite = false;
-  // Where the last characters overwritten left the caret, and the undo step
-  // they made: the next ones typed there join that step.
-  struct OverwriteRun {
-    unsigned long serial;
-    long position;
-  };
-  std::optional<OverwriteRun> FOverwriteRun;
 };

@@ -119,7 +119,8 @@ public:
   // Tells the observer that a statement is busy (the query's fetch loop).
   void NotifyBusy();
   // Makes the running statement fail with the engine's "interrupted" as soon
-  // as the engine looks (a fraction of a second at most). Safe from Busy.
+  // as the engine looks (a fraction of a second at most). Safe from Busy, and
+  // from another thread while the connection's own thread runs a statement.
   void Interrupt() noexcept;
   // After the engine reported an error: rethrows what the observer threw and
   // so stopped the statement, if it did. The caller throws the engine's

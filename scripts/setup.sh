@@ -3,7 +3,7 @@
 # renders the printable worksheet; the rest check and build the package.
 QUORVEL_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev \
 libqscintilla2-qt6-dev libsqlite3-dev libsqlite3-0 sqlite3 libgtest-dev libgmock-dev \
-fonts-liberation xvfb pandoc desktop-file-utils appstream dpkg-dev lintian file"
+fonts-liberation xvfb libxcb1-dev pandoc desktop-file-utils appstream dpkg-dev lintian file"
 
 quorvel_missing_packages() {
   local missing="" p

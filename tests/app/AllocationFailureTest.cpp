@@ -34,6 +34,14 @@ void* Allocate(std::size_t size) {
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -47,6 +55,7 @@ private slots:
   void endOfDataAllocatesNothing_data();
   void endOfDataAllocatesNothing();
   void highlighterSurvivesAFailedAllocation();
+  void viewOutOfMemoryAtHandOverIsTheMemoryMessage();
 
 private:
   void Run(const QString& text);
@@ -100,7 +109,9 @@ void AllocationFailureTest::endOfDataAllocatesNothing() {
   QVERIFY(!FForm->SQLQuery1->Active());
   QVERIFY(!FForm->SQLTransaction1->Active());
   QVERIFY(!FForm->DBConnection->Connected());
-  FForm.reset();  // and the window's end after it goes through as well
+  // The window's own end after it needs only what Qt's and the editor's
+  // destruction take, which the reserve the window let go of covers.
+  FForm.reset();
 }
 
 // The colouring runs while the editor paints; when its buffers cannot grow,
@@ -126,6 +137,35 @@ void AllocationFailureTest::highlighterSurvivesAFailedAllocation() {
   const long coloured = styleAtStart();
   QVERIFY2(coloured != plain, qPrintable(QStringLiteral("%1 then %2").arg(plain).arg(coloured)));
   QVERIFY(FDialogs->dialogs.empty());
+}
+
+// A view that finds no memory when the finished result is handed to it (the
+// grid allocates per row): the rows go, and the Error dialog tells the rows
+// read, with the text written into the room the window took at its start.
+void AllocationFailureTest::viewOutOfMemoryAtHandOverIsTheMemoryMessage() {
+  struct FailingView : TDataLink {
+    void ActiveChanged() override {
+      if (source->DataSet() != nullptr && source->DataSet()->Active()) throw std::bad_alloc();
+    }
+    TDataSource* source = nullptr;
+  } view;
+  view.source = FForm->Datasource1.get();
+  FForm->Datasource1->AddLink(&view);
+  Run(QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 12345) SELECT x FROM r"));
+  FForm->Datasource1->RemoveLink(&view);
+
+  QCOMPARE(FDialogs->dialogs.size(), std::size_t(1));
+  QCOMPARE(FDialogs->dialogs[0].kind, DialogRequest::Error);
+  QCOMPARE(FDialogs->dialogs[0].text,
+           QStringLiteral("SQL-Abfrage ist fehlerhaft:\nDas Ergebnis ist zu groß für den Arbeitsspeicher: nach "
+                          "12345 Datensätzen abgebrochen."));
+  QVERIFY(!FForm->SQLQuery1->Active());
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QString());
+
+  FDialogs->dialogs.clear();
+  Run(QStringLiteral("SELECT * FROM land"));
+  QVERIFY(FDialogs->dialogs.empty());
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QStringLiteral("1 Datensätze gefunden"));
 }
 
 int main(int argc, char** argv) {

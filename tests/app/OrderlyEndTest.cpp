@@ -67,7 +67,7 @@ private slots:
 };
 
 void OrderlyEndTest::endsInOrder_data() {
-  QTest::addColumn<QString>("how");  // a signal's name, "display" or "close"
+  QTest::addColumn<QString>("how");  // a signal's name, "display", "close" or "close box"
   QTest::addColumn<bool>("duringRun");
   QTest::addColumn<int>("exitCode");
 
@@ -79,6 +79,9 @@ void OrderlyEndTest::endsInOrder_data() {
   QTest::newRow("display lost while idle") << "display" << false << 1;
   QTest::newRow("display lost during a run") << "display" << true << 1;
   QTest::newRow("window closed during a run") << "close" << true << 0;
+  // The window manager's close request while the run's dialog blocks the
+  // window, which Qt itself would drop: the only way this process ends.
+  QTest::newRow("close box during a run (X11)") << "close box" << true << 0;
 }
 
 void OrderlyEndTest::endsInOrder() {
@@ -94,14 +97,24 @@ void OrderlyEndTest::endsInOrder() {
 
   XServer x;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (how == u"display") {
+  if (how == u"display" || how == u"close box") {
     QVERIFY2(x.Start(), "Xvfb did not start");
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Under AddressSanitizer, two findings in the X11 platform's libraries,
+    // not ours: the keyboard library hands strndup a buffer without a NUL
+    // within its length (strndup reads no further, the strict string checks
+    // object anyway), and the session bus library keeps one buffer to the end.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+      env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                     QStringLiteral(":strict_string_checks=0:detect_leaks=0"));
     env.insert(QStringLiteral("DISPLAY"), x.Display());
   }
   QStringList args{how == u"close" ? QStringLiteral("close") : QStringLiteral("wait")};
   args << kChanges;
-  if (duringRun) args << (how == u"close" ? QStringLiteral("CLOSE:") : QStringLiteral("HOLD:")) + kEndless;
+  const QString prefix = how == u"close"       ? QStringLiteral("CLOSE:")
+                         : how == u"close box" ? QStringLiteral("CLOSEBOX:")
+                                               : QStringLiteral("HOLD:");
+  if (duringRun) args << prefix + kEndless;
 
   QProcess p;
   p.setProcessEnvironment(env);
@@ -123,7 +136,7 @@ void OrderlyEndTest::endsInOrder() {
 
   if (how == u"display")
     x.Kill();
-  else if (how != u"close")
+  else if (!how.startsWith(u"close"))
     ::kill(static_cast<pid_t>(p.processId()), how == u"SIGTERM" ? SIGTERM : how == u"SIGHUP" ? SIGHUP : SIGINT);
   QVERIFY(p.waitForFinished(30000));
   out += QString::fromUtf8(p.readAllStandardOutput());
