@@ -1,4 +1,4 @@
-#include "SQLiteLibrary.h"
+#include "DatabaseFile.h"
 
 #include <sqlite3.h>
 
@@ -25,46 +25,11 @@ using Steps = QList<Step>;
 const QString kRefused = QStringLiteral("not authorized");
 const QString kNonSelect = QStringLiteral("SQLQuery1 : Cannot open a non-select statement");
 
-QByteArray Digest(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
+QByteArray Digest(const QString& path) { return FileDigest(path); }
 
-// What the file holds, read by a connection of the test's own: opening it
-// rolls back a journal that a killed program left behind, as the next start
-// of the program would.
-struct Content {
-  QString integrity;
-  std::map<std::string, long> rows;  // per table
-};
-
-Content Read(const QString& path) {
-  const SQLiteLibraryUse library;
-  const SQLiteApi& api = library.Api();
-  sqlite3* db = nullptr;
-  Content c;
-  if (sqlite3_open(path.toStdString().c_str(), &db) == SQLITE_OK) {
-    auto text = [](void* out, int, char** values, char**) {
-      *static_cast<QString*>(out) = QString::fromUtf8(values[0]);
-      return 0;
-    };
-    sqlite3_exec(db, "PRAGMA integrity_check", text, &c.integrity, nullptr);
-    std::vector<std::string> tables;
-    auto name = [](void* out, int, char** values, char**) {
-      static_cast<std::vector<std::string>*>(out)->emplace_back(values[0]);
-      return 0;
-    };
-    sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", name, &tables, nullptr);
-    for (const std::string& table : tables) {
-      QString count;
-      sqlite3_exec(db, ("SELECT count(*) FROM \"" + table + "\"").c_str(), text, &count, nullptr);
-      c.rows[table] = count.toLong();
-    }
-  }
-  api.close(db);
-  return c;
-}
+// What the file holds, read by a connection of the test's own.
+using Content = DatabaseContent;
+Content Read(const QString& path) { return ReadDatabaseContent(path); }
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "DatabaseFile.h"
 #include "FaultPlan.h"
 
 #include <sqlite3.h>
@@ -81,11 +82,7 @@ constexpr long kControlSubsetPoints = 30;  // per variant
 
 QString KindName(const Kind& k) { return QString::fromLatin1(k.site) + QLatin1Char(':') + QString::fromLatin1(k.variant); }
 
-QByteArray Digest(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
+QByteArray Digest(const QString& path) { return FileDigest(path); }
 
 // A journal the next open must play back: present, with its header written.
 bool HotJournal(const QString& database) {
@@ -95,42 +92,9 @@ bool HotJournal(const QString& database) {
   return journal.read(8) == kMagic;
 }
 
-// What the file holds, read by a fresh connection of the test's own (the
-// engine linked in, no fault layer), which plays back a journal left behind
-// as the program's next start would.
-struct Content {
-  QString integrity;
-  std::map<std::string, long> rows;
-  bool operator==(const Content&) const = default;
-};
-
-Content Read(const QString& path) {
-  sqlite3* db = nullptr;
-  Content c;
-  if (sqlite3_open_v2(path.toStdString().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    auto text = [](void* out, int, char** values, char**) {
-      *static_cast<QString*>(out) = QString::fromUtf8(values[0] != nullptr ? values[0] : "NULL");
-      return 0;
-    };
-    if (sqlite3_exec(db, "PRAGMA integrity_check", text, &c.integrity, nullptr) != SQLITE_OK)
-      c.integrity = QString::fromUtf8(sqlite3_errmsg(db));
-    std::vector<std::string> tables;
-    auto name = [](void* out, int, char** values, char**) {
-      static_cast<std::vector<std::string>*>(out)->emplace_back(values[0]);
-      return 0;
-    };
-    sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", name, &tables, nullptr);
-    for (const std::string& table : tables) {
-      QString count;
-      sqlite3_exec(db, ("SELECT count(*) FROM \"" + table + "\"").c_str(), text, &count, nullptr);
-      c.rows[table] = count.toLong();
-    }
-  } else {
-    c.integrity = QStringLiteral("cannot open");
-  }
-  sqlite3_close(db);
-  return c;
-}
+// What the file holds, read by a fresh connection of the test's own.
+using Content = DatabaseContent;
+Content Read(const QString& path) { return ReadDatabaseContent(path); }
 
 // The Nth points of a kind that a run takes: all of them, or `quota` spread
 // evenly from the first to the last.
