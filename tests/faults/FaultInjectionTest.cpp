@@ -150,7 +150,6 @@ struct Outcome {
   QString behaviour;
   QString file;
   bool damaged = false;  // the file's content or bytes differ after a fresh open
-  bool knownFault = false;  // the behaviour shows one of the faults listed at kKnownOwnMemoryFaults
   QStringList runs;  // per statement: the status line, or "E|" and the Error dialog's text
   std::map<QString, long> points;
   bool Held() const { return behaviour.isEmpty() && file.isEmpty(); }
@@ -163,24 +162,6 @@ struct Outcome {
     damaged = true;
   }
 };
-
-// Faults of the program that own allocations find today, recognised by how
-// they show; the file stays safe at each of them, and every other
-// behaviour still fails the test:
-// - TForm1::btnSQLQueryClick replaces the query's text (TSQLQuery::SetSQL:
-//   the line list, ReplaceParamMarkers' reserve) before its error handling
-//   begins, so a failed allocation there reaches the Unhandled-error dialog
-//   ("std::bad_alloc. Press OK to ignore and risk data corruption.").
-// - RunProgress::Run's worker, after the work, queues the loop's quit with
-//   QMetaObject::invokeMethod outside its try block; the functor form
-//   allocates a slot object, so a failed allocation there leaves the
-//   thread's function and calls std::terminate: SIGABRT before the rollback.
-const char* const kKnownOwnMemoryFaults =
-    "known: the run's text replaced outside its error handling; the worker's quit queued outside its try block";
-bool KnownOwnMemoryFault(const QString& output, const QString& errors, bool signalled) {
-  return output.contains(QLatin1String("|std::bad_alloc.\\n\\nPress OK to ignore and risk data corruption.")) ||
-         (signalled && errors.contains(QLatin1String("terminate called after throwing an instance of 'std::bad_alloc'")));
-}
 
 }  // namespace
 
@@ -273,8 +254,6 @@ Outcome FaultInjectionTest::RunChild(const QStringList& args, const QStringList&
   else if (p.exitCode() != 0 && !(powerLoss && p.exitCode() == kPowerLossExit))
     o.Fail(QStringLiteral("exit code %1: ").arg(p.exitCode()) + errors.right(2000));
   const bool lostPower = p.exitStatus() == QProcess::NormalExit && p.exitCode() == kPowerLossExit;
-  o.knownFault = args.last().startsWith(QLatin1String("own_memory:")) &&
-                 KnownOwnMemoryFault(output, errors, p.exitStatus() != QProcess::NormalExit);
 
   // What the runs reported, run by run.
   QString dialog;
@@ -368,25 +347,22 @@ void FaultInjectionTest::sessionHoldsAtEveryPoint() {
   // Kinds start at different shards, so that small kinds do not all land on the first.
   const long offset = static_cast<long>(qHash(site + variant) % static_cast<size_t>(FShards));
   const std::vector<long> points = PointsOfShard(all, offset);
-  QStringList file, behaviour, known;
+  QStringList file, behaviour;
+  long failed = 0;
   QElapsedTimer clock;
   clock.start();
   for (long n : points) {
     const Outcome o = RunChild({site + QLatin1Char(':') + variant + QLatin1Char(':') + QString::number(n)}, kSession, true);
     const QString at = QStringLiteral("N=%1: ").arg(n);
     if (!o.file.isEmpty()) file << at + o.file;
-    if (!o.behaviour.isEmpty()) (o.knownFault ? known : behaviour) << at + o.behaviour;
+    if (!o.behaviour.isEmpty()) behaviour << at + o.behaviour;
+    if (!o.Held()) ++failed;
   }
-  const long failed = static_cast<long>((file + behaviour + known).size());
-  qInfo("%s:%s: %ld of %ld points here, %ld held, %ld failed (%lld of them known faults), %lld ms", qPrintable(site),
-        qPrintable(variant), static_cast<long>(points.size()), count, static_cast<long>(points.size()) - failed,
-        failed, static_cast<long long>(known.size()), static_cast<long long>(clock.elapsed()));
+  qInfo("%s:%s: %ld of %ld points here, %ld held, %ld failed, %lld ms", qPrintable(site), qPrintable(variant),
+        static_cast<long>(points.size()), count, static_cast<long>(points.size()) - failed, failed,
+        static_cast<long long>(clock.elapsed()));
   QVERIFY2(file.isEmpty(), qPrintable(file.mid(0, 20).join(QLatin1Char('\n'))));
   QVERIFY2(behaviour.isEmpty(), qPrintable(behaviour.mid(0, 20).join(QLatin1Char('\n'))));
-  if (!known.isEmpty()) {
-    QEXPECT_FAIL("", kKnownOwnMemoryFaults, Continue);
-    QVERIFY2(known.isEmpty(), qPrintable(known.mid(0, 5).join(QLatin1Char('\n'))));
-  }
 }
 
 void FaultInjectionTest::RunControl(const char* synchronous, long& held, long& damaged, QStringList& failures) const {
