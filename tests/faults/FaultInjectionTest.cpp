@@ -312,6 +312,7 @@ void FaultInjectionTest::sessionHoldsAtEveryPoint() {
   const long offset = static_cast<long>(qHash(site + variant) % static_cast<size_t>(FShards));
   const std::vector<long> points = PointsOfShard(all, offset);
   QStringList file, behaviour;
+  long failed = 0;
   QElapsedTimer clock;
   clock.start();
   for (long n : points) {
@@ -319,8 +320,8 @@ void FaultInjectionTest::sessionHoldsAtEveryPoint() {
     const QString at = QStringLiteral("N=%1: ").arg(n);
     if (!o.file.isEmpty()) file << at + o.file;
     if (!o.behaviour.isEmpty()) behaviour << at + o.behaviour;
+    if (!o.Held()) ++failed;
   }
-  const long failed = static_cast<long>((file + behaviour).size());
   qInfo("%s:%s: %ld of %ld points here, %ld held, %ld failed, %lld ms", qPrintable(site), qPrintable(variant),
         static_cast<long>(points.size()), count, static_cast<long>(points.size()) - failed, failed,
         static_cast<long long>(clock.elapsed()));
