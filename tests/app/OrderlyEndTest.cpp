@@ -1,4 +1,5 @@
-#include <QCryptographicHash>
+#include "DatabaseFile.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,11 +12,7 @@
 
 namespace {
 
-QByteArray Digest(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
+QByteArray Digest(const QString& path) { return FileDigest(path); }
 
 const QString kEndless = QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT * FROM r");
 // Changes that reach the file itself while the program runs (the tiny cache
