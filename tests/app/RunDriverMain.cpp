@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "RunProgress.h"
 #include "TApplication.h"
+#include "DriverOutput.h"
 #include "fMain.h"
 
 #include <QApplication>
@@ -29,13 +30,6 @@
 #include <cstring>
 
 namespace {
-
-void Print(const QString& line) {
-  QString text = line;
-  text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-  std::printf("%s\n", text.toUtf8().constData());
-  std::fflush(stdout);
-}
 
 // Does `act` with the run dialog once it shows.
 template <typename Act>
@@ -59,7 +53,7 @@ int main(int argc, char** argv) {
   QStringList statements;
   for (int i = 2; i < argc; ++i) statements << QString::fromUtf8(argv[i]);
   SetDialogPresenter([](const DialogRequest& r) {
-    Print(QStringLiteral("DIALOG ") + r.title + QLatin1Char('|') + r.text);
+    PrintLine(QStringLiteral("DIALOG ") + r.title + QLatin1Char('|') + r.text);
     return true;
   });
   return RunProgram(1, argv, [wait, statements] {
@@ -73,29 +67,29 @@ int main(int argc, char** argv) {
       } else if (statement.startsWith(QLatin1String("HOLD:"))) {
         statement.remove(0, 5);
         form->SetRunDialogDelayMs(50);
-        WhenShown(poll, [](QWidget*) { Print(QStringLiteral("BUSY")); });
+        WhenShown(poll, [](QWidget*) { PrintLine(QStringLiteral("BUSY")); });
       } else if (statement.startsWith(QLatin1String("CLOSEBOX:"))) {
         statement.remove(0, 9);
         form->SetRunDialogDelayMs(50);
         WhenShown(poll, [form](QWidget*) {
-          Print(QStringLiteral("BUSY"));
+          PrintLine(QStringLiteral("BUSY"));
           SendCloseBox(form);
         });
       } else if (statement.startsWith(QLatin1String("CLOSE:"))) {
         statement.remove(0, 6);
         form->SetRunDialogDelayMs(50);
         WhenShown(poll, [form](QWidget*) {
-          Print(QStringLiteral("BUSY"));
+          PrintLine(QStringLiteral("BUSY"));
           form->close();
         });
       }
       form->edSQL->Lines().Clear();
       form->edSQL->Lines().Add(statement);
       form->btnSQLQuery->click();
-      Print(QStringLiteral("RAN ") + form->StatusBar1->SimpleText());
+      PrintLine(QStringLiteral("RAN ") + form->StatusBar1->SimpleText());
     }
     if (wait)
-      Print(QStringLiteral("WAITING"));
+      PrintLine(QStringLiteral("WAITING"));
     else
       form->close();
   });

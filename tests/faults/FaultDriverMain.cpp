@@ -20,6 +20,7 @@
 #include "FaultLayer.h"
 #include "FaultPlan.h"
 #include "TApplication.h"
+#include "DriverOutput.h"
 #include "fMain.h"
 
 #include <QApplication>
@@ -31,13 +32,6 @@
 #include <string>
 
 namespace {
-
-void Print(const QString& line) {
-  QString text = line;
-  text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-  std::printf("%s\n", text.toUtf8().constData());
-  std::fflush(stdout);
-}
 
 void PrintPoints() {
   std::printf("POINTS");
@@ -53,7 +47,7 @@ void PrintPoints() {
 int RunProgramWith(const QStringList& statements, char* program) {
   SetDialogPresenter([](const DialogRequest& r) {
     const QString kind = r.kind == DialogRequest::Error ? QStringLiteral("E|") : QStringLiteral("U|");
-    Print(QStringLiteral("DIALOG ") + kind + r.title + QLatin1Char('|') + r.text);
+    PrintLine(QStringLiteral("DIALOG ") + kind + r.title + QLatin1Char('|') + r.text);
     return true;
   });
   char* argv[] = {program, nullptr};
@@ -69,7 +63,7 @@ int RunProgramWith(const QStringList& statements, char* program) {
       WatchOwnMemory(true);
       form->btnSQLQuery->click();
       WatchOwnMemory(false);
-      Print(QStringLiteral("RAN ") + form->StatusBar1->SimpleText());
+      PrintLine(QStringLiteral("RAN ") + form->StatusBar1->SimpleText());
     }
     // From here to the end everything is the program's: the close, the
     // rollback, the teardown.
