@@ -90,14 +90,23 @@ void GridHeaders::ApplyRowHeight() {
   FGrid.horizontalHeader()->updateGeometry();
 }
 
-bool GridHeaders::ReleaseSections(int sectionsBefore) {
+bool GridHeaders::ReleaseSections(int sectionsBefore, int sectionsAfter) {
+  // A header left without the model by a rebuild that failed midway is
+  // replaced as well.
+  if (FGrid.verticalHeader()->model() != FGrid.model()) return true;
+  if (sectionsBefore - sectionsAfter < kFreshRowHeaderFrom) return false;
+  // Without a model the header forgets its sections in one step; its room
+  // goes with it when the fresh one replaces it.
+  FGrid.verticalHeader()->setModel(nullptr);
+  return true;
+}
+
+void GridHeaders::InstallFreshIndicator() {
   // The view's rows are the header's sections, so it cannot go: it is
   // replaced by one without the old room.
-  if (sectionsBefore - FGrid.verticalHeader()->count() < kFreshRowHeaderFrom) return false;
   MakeIndicator();
   ApplyPalettes();
   FGrid.verticalHeader()->setOffsetToSectionPosition(FGrid.verticalScrollBar()->value());
-  return true;
 }
 
 bool GridHeaders::eventFilter(QObject* watched, QEvent* event) {

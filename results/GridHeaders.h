@@ -58,10 +58,15 @@ public:
   // geometry must follow.
   void ApplyRowHeight();
   // The row header keeps room for every row it ever had, even after the
-  // model shrank: after dropping kFreshRowHeaderFrom rows or more (from
-  // `sectionsBefore`) a fresh one gives that memory back. Returns true when
-  // it was replaced; the grid's geometry must follow.
-  bool ReleaseSections(int sectionsBefore);
+  // model shrank: a rebuild from `sectionsBefore` to `sectionsAfter` rows
+  // that drops kFreshRowHeaderFrom or more gets a fresh one, which gives
+  // that memory back. Called before the model's reset, ReleaseSections
+  // tells whether it does and then has the header forget its sections at
+  // once (following the reset, it would walk every section it drops); after
+  // the reset, InstallFreshIndicator puts the fresh one in. The grid's
+  // geometry must follow.
+  bool ReleaseSections(int sectionsBefore, int sectionsAfter);
+  void InstallFreshIndicator();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -18,6 +18,12 @@ void ResultTableModel::ReadShape() {
   FHasRows = FRowCount > 0;
 }
 
+int ResultTableModel::RowsAfterLayout() const {
+  const TDataSet* ds = DataSet();
+  const bool open = ds != nullptr && ds->Active();
+  return std::max(open && ds->FieldCount() > 0 ? ds->RecordCount() : 0, 1);
+}
+
 void ResultTableModel::RefreshLayout() {
   beginResetModel();
   ReadShape();

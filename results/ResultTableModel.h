@@ -29,6 +29,8 @@ public:
 
   // Rebuilds the whole shape (open, close, new fields).
   void RefreshLayout();
+  // The rows rowCount() gives after the next RefreshLayout().
+  int RowsAfterLayout() const;
   // Takes in rows fetched since the last refresh (appended at the end);
   // rebuilds when the shape cannot be extended. Fetched rows never change
   // while their fields stay, so nothing else is announced: the view repaints

@@ -140,9 +140,12 @@ void TDBGrid::ApplyRowHeight() {
 }
 
 void TDBGrid::Rebuild() {
-  const int sectionsBefore = verticalHeader()->count();
+  const bool fresh = FHeaders->ReleaseSections(verticalHeader()->count(), FModel->RowsAfterLayout());
   FModel->RefreshLayout();  // drops the sections with their moves and sizes
-  if (FHeaders->ReleaseSections(sectionsBefore)) updateGeometries();
+  if (fresh) {
+    FHeaders->InstallFreshIndicator();
+    updateGeometries();
+  }
   FWidths.Reset();
   FWheel.Reset();
   FWidths.Apply();
