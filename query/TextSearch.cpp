@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,26 @@ std::ptrdiff_t MaximalSuffix(const unsigned char* x, std::ptrdiff_t m, bool reve
     }
   }
   return ms;
+}
+
+// Below this many byte comparisons in the worst case, a plain search costs
+// less than preparing the two-way one: the short values of everyday tables.
+constexpr std::size_t kPlainSearchWork = 2048;
+
+bool PlainSearchPays(std::size_t n, std::size_t m) { return m <= n && (n - m + 1) * m <= kPlainSearchWork; }
+
+std::size_t PlainFind(ByteSpan haystack, ByteSpan needle, std::size_t from) {
+  const unsigned char* y = haystack.data();
+  const unsigned char* x = needle.data();
+  const std::size_t m = needle.size();
+  if (from + m > haystack.size()) return kNotFound;
+  const unsigned char* const last = y + (haystack.size() - m);
+  for (const unsigned char* at = y + from; at <= last; ++at) {
+    at = static_cast<const unsigned char*>(std::memchr(at, x[0], static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return kNotFound;
+    if (std::memcmp(at + 1, x + 1, m - 1) == 0) return static_cast<std::size_t>(at - y);
+  }
+  return kNotFound;
 }
 
 }  // namespace
@@ -93,7 +115,8 @@ std::size_t InstrPosition(ByteSpan haystack, ByteSpan needle, bool asText) noexc
   // continuation byte: every other place starts a character.
   if (asText && IsContinuation(needle[0]))
     return std::memcmp(haystack.data(), needle.data(), needle.size()) == 0 ? 1 : 0;
-  const std::size_t at = SubstringSearch(needle).Find(haystack);
+  const std::size_t at = PlainSearchPays(haystack.size(), needle.size()) ? PlainFind(haystack, needle, 0)
+                                                                          : SubstringSearch(needle).Find(haystack);
   if (at == kNotFound) return 0;
   if (!asText || at == 0) return at + 1;
   std::size_t places = 1;  // the first byte, whatever it is
@@ -102,9 +125,11 @@ std::size_t InstrPosition(ByteSpan haystack, ByteSpan needle, bool asText) noexc
 }
 
 bool ReplaceAll(ByteSpan text, ByteSpan pattern, ByteSpan replacement, ByteSink& out) noexcept {
-  const SubstringSearch search(pattern);
+  const bool plain = PlainSearchPays(text.size(), pattern.size());
+  const SubstringSearch search(plain ? ByteSpan() : pattern);
   std::size_t done = 0;
-  for (std::size_t at; (at = search.Find(text, done)) != kNotFound; done = at + pattern.size())
+  for (std::size_t at; (at = plain ? PlainFind(text, pattern, done) : search.Find(text, done)) != kNotFound;
+       done = at + pattern.size())
     if (!out.Append(text.subspan(done, at - done)) || !out.Append(replacement)) return false;
   return out.Append(text.subspan(done));
 }
@@ -123,11 +148,40 @@ std::size_t CharacterLength(ByteSpan text, std::size_t at) {
   return end - at;
 }
 
-// What the one-by-one comparisons may read in all before the sorted table
-// is built: a few passes over the set, so that a set used at a handful of
-// places never pays for sorting, and the table is never later than it pays.
+// What the one-by-one comparisons may read in all before the tables are
+// built: a few passes over the set, so that a set used at a handful of
+// places never pays for them, and the tables are never later than they pay.
 constexpr std::size_t kScanPasses = 8;
 constexpr std::size_t kScanSlack = 4096;
+constexpr std::size_t kSmallSet = 16;
+
+// Long characters of up to this many bytes (every valid one) are found by
+// their bytes read as one number; longer ones through a sorted table.
+constexpr std::size_t kPacked = 8;
+constexpr std::uint16_t kLonger = 1u << 15;  // in a lead's length mask
+
+std::uint64_t Pack(const unsigned char* bytes, std::size_t length) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < length; ++i) packed |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+  return packed;
+}
+
+// A seed of the process's own, so that no set can be made to crowd one
+// place of the table on purpose.
+std::uint64_t HashSeed() {
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }();
+  return seed;
+}
+
+std::size_t Slot(std::uint64_t packed, std::uint64_t seed, std::size_t mask) {
+  std::uint64_t h = (packed ^ seed) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(h ^ (h >> 32)) & mask;
+}
 
 }  // namespace
 
@@ -136,13 +190,17 @@ TrimSet::TrimSet(ByteSpan characters, ScratchMemory& memory) noexcept : FMemory(
   FSet = nul == nullptr ? characters
                         : characters.first(static_cast<std::size_t>(static_cast<const unsigned char*>(nul) -
                                                                      characters.data()));
-  std::fill(std::begin(FSingle), std::end(FSingle), kNone);
+  // A set of a few bytes is read as it is: filling the table would cost
+  // more than every look-up in it (trim() with its one blank, most of all).
+  FSmall = FSet.size() <= kSmallSet;
+  if (!FSmall) std::fill(std::begin(FSingle), std::end(FSingle), kNone);
   for (std::size_t at = 0; at < FSet.size();) {
     const std::size_t length = CharacterLength(FSet, at);
     if (length == 1) {
-      if (FSingle[FSet[at]] == kNone) FSingle[FSet[at]] = static_cast<std::uint32_t>(at);
+      if (!FSmall && FSingle[FSet[at]] == kNone) FSingle[FSet[at]] = static_cast<std::uint32_t>(at);
     } else {
       ++FLongCount;
+      if (length > kPacked) ++FLongerCount;
     }
     ++FCount;
     at += length;
@@ -150,7 +208,18 @@ TrimSet::TrimSet(ByteSpan characters, ScratchMemory& memory) noexcept : FMemory(
   FScanBudget = kScanPasses * FSet.size() + kScanSlack;
 }
 
+std::uint32_t TrimSet::Single(unsigned char byte) const noexcept {
+  if (!FSmall) return FSingle[byte];
+  for (std::size_t at = 0; at < FSet.size();) {
+    const std::size_t length = CharacterLength(FSet, at);
+    if (length == 1 && FSet[at] == byte) return static_cast<std::uint32_t>(at);
+    at += length;
+  }
+  return kNone;
+}
+
 TrimSet::~TrimSet() {
+  if (FHash != nullptr) FMemory.Release(FHash);
   if (FTable != nullptr) FMemory.Release(FTable);
   if (FChain != nullptr) FMemory.Release(FChain);
 }
@@ -162,8 +231,8 @@ int TrimSet::Key(std::uint32_t offset, std::size_t t) const noexcept {
   return at < FSet.size() && IsContinuation(FSet[at]) ? FSet[at] : -1;
 }
 
-bool TrimSet::UseTable(std::size_t scanCost) noexcept {
-  if (FTable != nullptr) return true;
+bool TrimSet::UseTables(std::size_t scanCost) noexcept {
+  if (FBuilt) return true;
   if (scanCost <= FScanBudget) {
     FScanBudget -= scanCost;
     return false;
@@ -171,27 +240,64 @@ bool TrimSet::UseTable(std::size_t scanCost) noexcept {
   return true;
 }
 
-bool TrimSet::BuildTable() noexcept {
-  if (FTable != nullptr) return true;
-  auto* table = static_cast<std::uint32_t*>(FMemory.Allocate(FLongCount * sizeof(std::uint32_t)));
-  if (table == nullptr) return false;
+bool TrimSet::BuildTables() noexcept {
+  if (FBuilt) return true;
+  // What an earlier attempt got before memory ran out goes back first.
+  for (std::uint32_t** table : {&FHash, &FTable})
+    if (*table != nullptr) FMemory.Release(std::exchange(*table, nullptr));
+  const std::size_t packedCount = FLongCount - FLongerCount;
+  // At most three quarters full, so that a look-up probes few places.
+  std::size_t slots = 1;
+  while (slots < packedCount + packedCount / 3 + 1) slots *= 2;
+  FHash = static_cast<std::uint32_t*>(FMemory.Allocate(slots * sizeof(std::uint32_t)));
+  if (FHash == nullptr) return false;
+  std::fill(FHash, FHash + slots, kNone);
+  FHashMask = slots - 1;
+  FSeed = HashSeed();
+  if (FLongerCount > 0) {
+    FTable = static_cast<std::uint32_t*>(FMemory.Allocate(FLongerCount * sizeof(std::uint32_t)));
+    if (FTable == nullptr) return false;
+  }
+  std::fill(std::begin(FLengths), std::end(FLengths), std::uint16_t{0});
   std::size_t n = 0;
   for (std::size_t at = 0; at < FSet.size();) {
     const std::size_t length = CharacterLength(FSet, at);
-    if (length > 1) table[n++] = static_cast<std::uint32_t>(at);
+    if (length > kPacked) {
+      FTable[n++] = static_cast<std::uint32_t>(at);
+      FLengths[FSet[at] - 0xC0] |= kLonger;
+    } else if (length > 1) {
+      // The first of equal characters only: a later one can never win.
+      const std::uint64_t packed = Pack(FSet.data() + at, length);
+      std::size_t slot = Slot(packed, FSeed, FHashMask);
+      while (FHash[slot] != kNone && PackedAt(FHash[slot]) != packed) slot = (slot + 1) & FHashMask;
+      if (FHash[slot] == kNone) FHash[slot] = static_cast<std::uint32_t>(at);
+      FLengths[FSet[at] - 0xC0] |= static_cast<std::uint16_t>(1u << length);
+    }
     at += length;
   }
   // By content, a character before its longer extensions; equal ones by
   // offset, so the first of a range is the earliest of its content.
-  std::sort(table, table + n, [this](std::uint32_t a, std::uint32_t b) {
+  std::sort(FTable, FTable + n, [this](std::uint32_t a, std::uint32_t b) {
     for (std::size_t t = 0;; ++t) {
       const int ka = Key(a, t), kb = Key(b, t);
       if (ka != kb) return ka < kb;
       if (ka < 0) return a < b;
     }
   });
-  FTable = table;
+  FBuilt = true;
   return true;
+}
+
+std::uint64_t TrimSet::PackedAt(std::uint32_t offset) const noexcept {
+  return Pack(FSet.data() + offset, CharacterLength(FSet, offset));
+}
+
+std::uint32_t TrimSet::FindPacked(ByteSpan character) const noexcept {
+  if ((FLengths[character[0] - 0xC0] & (1u << character.size())) == 0) return kNone;
+  const std::uint64_t packed = Pack(character.data(), character.size());
+  for (std::size_t slot = Slot(packed, FSeed, FHashMask); FHash[slot] != kNone; slot = (slot + 1) & FHashMask)
+    if (PackedAt(FHash[slot]) == packed) return FHash[slot];
+  return kNone;
 }
 
 void TrimSet::Narrow(std::size_t& lo, std::size_t& hi, std::size_t t, unsigned char byte) const noexcept {
@@ -207,14 +313,15 @@ void TrimSet::Narrow(std::size_t& lo, std::size_t& hi, std::size_t t, unsigned c
 }
 
 template <typename OnMatch>
-void TrimSet::WalkTable(ByteSpan text, OnMatch onMatch) const noexcept {
-  // Every long character that `text` starts with, shortest first: the range
-  // of those that share the first t bytes narrows one byte at a time, and
-  // one equal to those t bytes is the range's first.
-  std::size_t lo = 0, hi = FLongCount;
+void TrimSet::WalkLonger(ByteSpan text, OnMatch onMatch) const noexcept {
+  // Every character of the sorted table that `text` starts with, shortest
+  // first: the range of those that share the first t bytes narrows one byte
+  // at a time, and one equal to those t bytes is the range's first.
+  if (text.size() <= kPacked || (FLengths[text[0] - 0xC0] & kLonger) == 0) return;
+  std::size_t lo = 0, hi = FLongerCount;
   Narrow(lo, hi, 0, text[0]);
   for (std::size_t t = 1; lo < hi; ++t) {
-    if (t > 1 && Key(FTable[lo], t) < 0) onMatch(Match{FTable[lo], t});
+    if (t > kPacked && Key(FTable[lo], t) < 0) onMatch(Match{FTable[lo], t});
     if (t >= text.size() || !IsContinuation(text[t])) return;
     Narrow(lo, hi, t, text[t]);
   }
@@ -222,7 +329,7 @@ void TrimSet::WalkTable(ByteSpan text, OnMatch onMatch) const noexcept {
 
 TrimSet::Match TrimSet::FirstPrefix(ByteSpan text, std::uint32_t before, bool& failed) noexcept {
   Match best{kNone, 0};
-  if (!UseTable(FSet.size())) {
+  if (!UseTables(FSet.size())) {
     for (std::size_t at = 0; at < FSet.size() && at < before;) {
       const std::size_t length = CharacterLength(FSet, at);
       if (length > 1 && length <= text.size() && std::memcmp(FSet.data() + at, text.data(), length) == 0)
@@ -231,11 +338,15 @@ TrimSet::Match TrimSet::FirstPrefix(ByteSpan text, std::uint32_t before, bool& f
     }
     return best;
   }
-  if (!BuildTable()) {
+  if (!BuildTables()) {
     failed = true;
     return best;
   }
-  WalkTable(text, [&](Match m) {
+  for (std::size_t t = 2; t <= kPacked && t <= text.size(); ++t) {
+    const std::uint32_t offset = FindPacked(text.first(t));
+    if (offset < best.Offset) best = Match{offset, t};
+  }
+  WalkLonger(text, [&](Match m) {
     if (m.Offset < best.Offset) best = m;
   });
   return best;
@@ -249,13 +360,13 @@ bool TrimSet::TrimLeft(ByteSpan& rest) noexcept {
   Match cachedMatch{kNone, 0};
   while (at < rest.size()) {
     const unsigned char lead = rest[at];
-    Match best{FSingle[lead], 1};
+    Match best{Single(lead), 1};
     if (lead >= 0xC0 && FLongCount > 0) {
       const ByteSpan character = rest.subspan(at, CharacterLength(rest, at));
       if (cached.size() != character.size() ||
           std::memcmp(cached.data(), character.data(), character.size()) != 0) {
         bool failed = false;
-        cachedMatch = FirstPrefix(character, FSingle[lead], failed);
+        cachedMatch = FirstPrefix(character, best.Offset, failed);
         if (failed) return false;
         cached = character;
       }
@@ -270,28 +381,27 @@ bool TrimSet::TrimLeft(ByteSpan& rest) noexcept {
 
 bool TrimSet::TrimRight(ByteSpan& rest) noexcept {
   std::size_t end = rest.size();
-  // The character at the end from its lead byte `tail` on: the long
-  // characters equal to its first bytes are gathered once, shortest first,
+  // The character at the end from its lead byte `tail` on. Those of the
+  // sorted table equal to its first bytes are gathered once, shortest first,
   // and used from the top as the end moves back over its bytes.
   std::size_t tail = kNotFound;
   bool tailIsLead = false;  // else nothing long can end before the end passes `tail`
   std::size_t chainSize = 0;
-  bool chainFromTable = false;
+  bool chainReady = false;
   while (end > 0) {
     const unsigned char last = rest[end - 1];
-    Match best{FSingle[last], 1};
+    Match best{Single(last), 1};
     if (IsContinuation(last) && FLongCount > 0) {
       if (tail == kNotFound || tail >= end) {
         tail = end - 1;
         while (tail > 0 && IsContinuation(rest[tail])) --tail;
         tailIsLead = rest[tail] >= 0xC0;
-        chainFromTable = false;
-        chainSize = 0;
+        chainReady = false;
       }
       if (tailIsLead) {
         const ByteSpan character = rest.subspan(tail, end - tail);
         Match found{kNone, 0};
-        if (!chainFromTable && !UseTable(FSet.size())) {
+        if (!UseTables(FSet.size())) {
           for (std::size_t at = 0; at < FSet.size() && at < best.Offset;) {
             const std::size_t length = CharacterLength(FSet, at);
             if (length == character.size() && std::memcmp(FSet.data() + at, character.data(), length) == 0) {
@@ -300,12 +410,16 @@ bool TrimSet::TrimRight(ByteSpan& rest) noexcept {
             }
             at += length;
           }
+        } else if (!BuildTables()) {
+          return false;
+        } else if (character.size() <= kPacked) {
+          found = Match{FindPacked(character), character.size()};
         } else {
-          if (!chainFromTable) {
-            if (!BuildTable() || !ReserveChain()) return false;
+          if (!chainReady) {
+            if (!ReserveChain()) return false;
             chainSize = 0;
-            WalkTable(character, [&](Match m) { FChain[chainSize++] = m; });
-            chainFromTable = true;
+            WalkLonger(character, [&](Match m) { FChain[chainSize++] = m; });
+            chainReady = true;
           }
           while (chainSize > 0 && FChain[chainSize - 1].Length > character.size()) --chainSize;
           if (chainSize > 0 && FChain[chainSize - 1].Length == character.size()) found = FChain[chainSize - 1];
@@ -322,7 +436,7 @@ bool TrimSet::TrimRight(ByteSpan& rest) noexcept {
 
 bool TrimSet::ReserveChain() noexcept {
   if (FChain != nullptr) return true;
-  // The long characters that are all prefixes of one another have distinct
+  // The characters that are all prefixes of one another have distinct
   // lengths of at least two bytes each, so no more of them fit in the set
   // than k with 2 + 3 + ... + (k + 1) <= its size.
   const auto bound = static_cast<std::size_t>(std::sqrt(2.0 * static_cast<double>(FSet.size()))) + 2;

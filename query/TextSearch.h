@@ -80,9 +80,11 @@ enum class TrimSides { Left = 1, Right = 2, Both = 3 };
 // a stray continuation byte the end of another), the first given wins.
 //
 // Single bytes are looked up in a table; longer characters are compared with
-// the set one by one while that costs little in all, else sorted once into a
-// table of 4 bytes per character taken from `memory`, which is given back
-// when the object goes. Both bytes and `memory` must outlive the object.
+// the set one by one while that costs little in all, else put once into a
+// hash table (those of up to 8 bytes, every valid one among them) and a
+// sorted table (longer ones), about 4 to 11 bytes per character taken from
+// `memory`, which is given back when the object goes. Both bytes and
+// `memory` must outlive the object.
 class TrimSet {
 public:
   TrimSet(ByteSpan characters, ScratchMemory& memory) noexcept;
@@ -102,31 +104,44 @@ private:
     std::uint32_t Offset;  // in the set: the earlier, the stronger
     std::size_t Length;
   };
+  // The offset of the first one-byte character `byte`, or none.
+  std::uint32_t Single(unsigned char byte) const noexcept;
   bool TrimLeft(ByteSpan& rest) noexcept;
   bool TrimRight(ByteSpan& rest) noexcept;
   // The earliest long character that `text` (one character of the text)
   // starts with, looked for before `before` only; `failed` when memory ran out.
   Match FirstPrefix(ByteSpan text, std::uint32_t before, bool& failed) noexcept;
-  // Whether the table is to be used from now on, or the set read one by one
-  // once more for `scanCost` bytes.
-  bool UseTable(std::size_t scanCost) noexcept;
-  bool BuildTable() noexcept;
+  // Whether the tables are to be used from now on, or the set read one by
+  // one once more for `scanCost` bytes.
+  bool UseTables(std::size_t scanCost) noexcept;
+  bool BuildTables() noexcept;
   bool ReserveChain() noexcept;
-  // The long characters that `text` starts with, shortest first.
+  std::uint64_t PackedAt(std::uint32_t offset) const noexcept;
+  // The offset of the earliest long character of at most 8 bytes equal to
+  // `character`, or none.
+  std::uint32_t FindPacked(ByteSpan character) const noexcept;
+  // The characters longer than 8 bytes that `text` starts with, shortest first.
   template <typename OnMatch>
-  void WalkTable(ByteSpan text, OnMatch onMatch) const noexcept;
+  void WalkLonger(ByteSpan text, OnMatch onMatch) const noexcept;
   // Byte `t` of the character at `offset`, or -1 past its end.
   int Key(std::uint32_t offset, std::size_t t) const noexcept;
-  // [lo, hi), whose characters share their first t bytes, cut down to those
-  // whose byte t is `byte`.
+  // [lo, hi) of the sorted table, whose characters share their first t
+  // bytes, cut down to those whose byte t is `byte`.
   void Narrow(std::size_t& lo, std::size_t& hi, std::size_t t, unsigned char byte) const noexcept;
 
   ByteSpan FSet;  // up to the first NUL
   ScratchMemory& FMemory;
   std::size_t FCount = 0;
-  std::size_t FLongCount = 0;       // characters of two bytes and more
-  std::size_t FScanBudget = 0;      // bytes the one-by-one comparisons may still read
-  std::uint32_t* FTable = nullptr;  // the long characters' offsets, by content, then offset
+  std::size_t FLongCount = 0;     // characters of two bytes and more
+  std::size_t FLongerCount = 0;   // of them, those longer than 8 bytes
+  std::size_t FScanBudget = 0;    // bytes the one-by-one comparisons may still read
+  bool FBuilt = false;
+  std::uint32_t* FHash = nullptr;  // offsets of the long characters of up to 8 bytes, by their bytes' hash
+  std::size_t FHashMask = 0;
+  std::uint64_t FSeed = 0;
+  std::uint32_t* FTable = nullptr;  // offsets of the longer ones, by content, then offset
   Match* FChain = nullptr;          // see TrimRight
+  std::uint16_t FLengths[64];       // per lead byte 0xC0.. : bit n when a character of n bytes starts with it
+  bool FSmall = false;              // a few bytes, read as they are instead of FSingle
   std::uint32_t FSingle[256];       // the first offset of each one-byte character, or none
 };

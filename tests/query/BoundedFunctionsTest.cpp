@@ -202,7 +202,8 @@ TEST(BoundedFunctions, AgreeWithTheEngineOnRandomArguments) {
                                "trim(?1, ?2)",  "ltrim(?1, ?2)",       "rtrim(?1, ?2)"};
   for (int i = 0; i < 4000; ++i) {
     const std::string sql = std::string("SELECT ") + forms[i % 8];
-    const std::vector<Arg> args = {arg(12), arg(4), arg(3)};
+    // Sets of trim characters of a few bytes and of more than a few.
+    const std::vector<Arg> args = {arg(12), arg(i % 3 == 0 ? 14 : 4), arg(3)};
     const Outcome ours = engines.Ours(sql, args);
     const Outcome plain = engines.Plain(sql, args);
     ASSERT_EQ(ours, plain) << sql << " case " << i;
@@ -218,7 +219,10 @@ TEST(BoundedFunctions, TrimLongRunsOfInvalidCharactersLikeTheEngine) {
   std::mt19937 random(1225);
   const std::vector<std::string> characters = {
       "\xC3\xA9", "\xC3", "\xC3\xA9\x80", "\xC3\x80\x80", "\x80", "\xA9", "a", "\xE2\x82\xAC", "\xE2\x82",
-      "\xE2\x82\xAC\x80\x80", "\xF0\x9F\x98\x80", "\xC3\x80"};
+      "\xE2\x82\xAC\x80\x80", "\xF0\x9F\x98\x80", "\xC3\x80",
+      // Longer than any valid character, prefixes of one another.
+      "\xC3" + std::string(8, '\x80'), "\xC3" + std::string(9, '\x80'), "\xC3" + std::string(7, '\x80') + "\x81\x80",
+      "\xC3" + std::string(12, '\x80'), "\xC3\xA9" + std::string(7, '\x80')};
   for (int i = 0; i < 150; ++i) {
     // Each case draws from a part of the characters only, so that which of
     // several fitting ones comes first decides what is left.
@@ -268,6 +272,13 @@ TEST(BoundedFunctions, TrimWhereSeveralFitAfterALongRunLikeTheEngine) {
       {"\xC3\xC3\xA9\x80z\xA9", "\xC3\xA9", "\xC3\xA9\x80"},
       {"z\x80\xC3\xA9\x80z\xA9", "\xC3\xA9", "\xC3\xA9\x80"},
       {"\xE2\xE2\x82\xAC\x80z\x82\xAC", "\xC3\xA9", "\xE2\x82\xAC\x80"},
+      // Longer than eight bytes: in the sorted table, prefixes of one another.
+      {"\xC3" + std::string(9, '\x80') + "\xC3" + std::string(11, '\x80'), "\xC3\xA9", "\xC3" + std::string(11, '\x80')},
+      {"\xC3" + std::string(11, '\x80') + "\xC3" + std::string(9, '\x80'), "\xC3\xA9", "\xC3" + std::string(11, '\x80')},
+      {"\xC3" + std::string(9, '\x80') + "\xC3" + std::string(11, '\x80') + "z\x80",
+       "\xC3" + std::string(9, '\x80') + "\xC3\x81", "\xC3" + std::string(12, '\x80')},
+      {"z\x80\xC3" + std::string(9, '\x80') + "\xC3" + std::string(11, '\x80'), "\xC3" + std::string(11, '\x80'),
+       "\xC3" + std::string(14, '\x80')},
       {"\xC3\x80\x80\x80\xC3\x80\xC3\x80\x80", "\xC3\x80\x80\x80", "\xC3\x80\x80\x80\x80"},
       {many + "\xC3\xA9\x80", "\xC3\x85", "\xC3\xA9\x80"},
   };
@@ -284,16 +295,18 @@ TEST(BoundedFunctions, TrimWhereSeveralFitAfterALongRunLikeTheEngine) {
   }
 }
 
-// Periodic needles and texts, where a naive search falls back furthest.
+// Periodic needles and texts, where a naive search falls back furthest;
+// short ones and ones long enough for the two-way search.
 TEST(BoundedFunctions, FindPeriodicNeedlesLikeTheEngine) {
   Engines engines;
   ASSERT_EQ(engines.Registered, SQLITE_OK);
   std::mt19937 random(7);
   for (int i = 0; i < 1500; ++i) {
     const std::string unit = i % 2 == 0 ? "ab" : (i % 3 == 0 ? "aab" : "a\xC3\xA9");
+    const unsigned longest = i % 4 == 0 ? 12 : 400;
     std::string haystack, needle;
-    for (int n = static_cast<int>(random() % 12); n > 0; --n) haystack += random() % 5 == 0 ? "b" : unit;
-    for (int n = static_cast<int>(random() % 5); n > 0; --n) needle += random() % 6 == 0 ? "a" : unit;
+    for (int n = static_cast<int>(random() % longest); n > 0; --n) haystack += random() % 50 == 0 ? "b" : unit;
+    for (int n = static_cast<int>(random() % (longest / 10 + 5)); n > 0; --n) needle += random() % 40 == 0 ? "a" : unit;
     for (const char* form : {"instr(?1, ?2)", "replace(?1, ?2, 'x')", "instr(CAST(?1 AS BLOB), CAST(?2 AS BLOB))"}) {
       const std::string sql = std::string("SELECT ") + form;
       const std::vector<Arg> args = {{SQLITE_TEXT, haystack}, {SQLITE_TEXT, needle}};
