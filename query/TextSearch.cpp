@@ -159,6 +159,11 @@ constexpr std::size_t kSmallSet = 16;
 // their bytes read as one number; longer ones through a sorted table.
 constexpr std::size_t kPacked = 8;
 constexpr std::uint16_t kLonger = 1u << 15;  // in a lead's length mask
+// How far ahead of trimming, in bytes of the text, the memory of its next
+// look-ups is asked for: its slots, and the set's bytes they point to.
+constexpr std::size_t kSlotsAhead = 512;
+constexpr std::size_t kBytesAhead = 256;
+constexpr std::size_t kCachedBytes = std::size_t{8} << 20;
 
 std::uint64_t Pack(const unsigned char* bytes, std::size_t length) {
   std::uint64_t packed = 0;
@@ -284,6 +289,9 @@ bool TrimSet::BuildTables() noexcept {
       if (ka < 0) return a < b;
     }
   });
+  // Tables that stay in the processor's caches are read at once; asking for
+  // their memory ahead would only cost the hashing twice more.
+  FPrefetch = slots * sizeof(std::uint32_t) + FSet.size() > kCachedBytes;
   FBuilt = true;
   return true;
 }
@@ -352,16 +360,41 @@ TrimSet::Match TrimSet::FirstPrefix(ByteSpan text, std::uint32_t before, bool& f
   return best;
 }
 
+void TrimSet::Prefetch(ByteSpan character, bool content) const noexcept {
+  const std::uint16_t lengths = FLengths[character[0] - 0xC0];
+  for (std::size_t t = 2; t <= kPacked && t <= character.size(); ++t) {
+    if ((lengths & (1u << t)) == 0) continue;
+    const std::uint32_t* slot = FHash + Slot(Pack(character.data(), t), FSeed, FHashMask);
+    if (!content)
+      __builtin_prefetch(slot);
+    else if (*slot != kNone)
+      __builtin_prefetch(FSet.data() + *slot);
+  }
+}
+
 bool TrimSet::TrimLeft(ByteSpan& rest) noexcept {
   std::size_t at = 0;
   // The character of the text whose long matches were looked up last: runs
   // of the same character are common, and each is looked up once.
   ByteSpan cached;
   Match cachedMatch{kNone, 0};
+  // The places trimming will look up next are known before it gets there
+  // (the character starts of the text), so with the tables in use their
+  // memory is asked for ahead: first the table's slots, then the set's
+  // bytes those point to. A large set's look-ups wait on memory otherwise.
+  std::size_t slotsAhead = 0, bytesAhead = 0;
+  auto prefetch = [&](std::size_t& cursor, std::size_t distance, bool content) {
+    if (!FPrefetch) return;
+    cursor = std::max(cursor, at);
+    for (; cursor < rest.size() && cursor < at + distance; cursor += CharacterLength(rest, cursor))
+      if (rest[cursor] >= 0xC0) Prefetch(rest.subspan(cursor, CharacterLength(rest, cursor)), content);
+  };
   while (at < rest.size()) {
     const unsigned char lead = rest[at];
     Match best{Single(lead), 1};
     if (lead >= 0xC0 && FLongCount > 0) {
+      prefetch(slotsAhead, kSlotsAhead, false);
+      prefetch(bytesAhead, kBytesAhead, true);
       const ByteSpan character = rest.subspan(at, CharacterLength(rest, at));
       if (cached.size() != character.size() ||
           std::memcmp(cached.data(), character.data(), character.size()) != 0) {
@@ -388,10 +421,25 @@ bool TrimSet::TrimRight(ByteSpan& rest) noexcept {
   bool tailIsLead = false;  // else nothing long can end before the end passes `tail`
   std::size_t chainSize = 0;
   bool chainReady = false;
+  // As in TrimLeft, the memory of the next look-ups asked for ahead: those
+  // of the characters before the end, from their lead bytes on.
+  std::size_t slotsBehind = end, bytesBehind = end;
+  auto prefetch = [&](std::size_t& cursor, std::size_t distance, bool content) {
+    if (!FPrefetch) return;
+    cursor = std::min(cursor, end);
+    while (cursor > 0 && cursor + distance > end) {
+      std::size_t lead = cursor - 1;
+      while (lead > 0 && IsContinuation(rest[lead])) --lead;
+      if (rest[lead] >= 0xC0 && cursor - lead > 1) Prefetch(rest.subspan(lead, cursor - lead), content);
+      cursor = lead;
+    }
+  };
   while (end > 0) {
     const unsigned char last = rest[end - 1];
     Match best{Single(last), 1};
     if (IsContinuation(last) && FLongCount > 0) {
+      prefetch(slotsBehind, kSlotsAhead, false);
+      prefetch(bytesBehind, kBytesAhead, true);
       if (tail == kNotFound || tail >= end) {
         tail = end - 1;
         while (tail > 0 && IsContinuation(rest[tail])) --tail;

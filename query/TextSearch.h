@@ -120,6 +120,9 @@ private:
   // The offset of the earliest long character of at most 8 bytes equal to
   // `character`, or none.
   std::uint32_t FindPacked(ByteSpan character) const noexcept;
+  // Asks for the memory the look-up of `character` in the hash table reads:
+  // its slots, or with `content` the set's bytes they point to.
+  void Prefetch(ByteSpan character, bool content) const noexcept;
   // The characters longer than 8 bytes that `text` starts with, shortest first.
   template <typename OnMatch>
   void WalkLonger(ByteSpan text, OnMatch onMatch) const noexcept;
@@ -136,6 +139,7 @@ private:
   std::size_t FLongerCount = 0;   // of them, those longer than 8 bytes
   std::size_t FScanBudget = 0;    // bytes the one-by-one comparisons may still read
   bool FBuilt = false;
+  bool FPrefetch = false;  // the tables are too large for the caches: see TrimLeft
   std::uint32_t* FHash = nullptr;  // offsets of the long characters of up to 8 bytes, by their bytes' hash
   std::size_t FHashMask = 0;
   std::uint64_t FSeed = 0;
