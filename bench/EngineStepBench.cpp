@@ -216,8 +216,9 @@ int main(int argc, char** argv) {
     cases.push_back({"replace, " + n + " in itself",
                      "SELECT length(replace(" + Repeat(text, "a") + ", " + Repeat(text / 2, "a") + "||'b', 'x'))",
                      false});
+    // Not hostile to the engine's: dense matches, for the common path.
     cases.push_back({"replace, " + n + " of 'a' by 'bb'",
-                     "SELECT length(replace(" + Repeat(text / 2, "a") + ", 'a', 'bb'))", false});
+                     "SELECT length(replace(" + Repeat(text / 2, "a") + ", 'a', 'bb'))", true});
   }
   for (int text : {1'000'000, 8'000'000})
     cases.push_back({"trim, " + std::to_string(text / 1'000'000) + " M of a set of as many",

@@ -127,10 +127,19 @@ std::size_t InstrPosition(ByteSpan haystack, ByteSpan needle, bool asText) noexc
 bool ReplaceAll(ByteSpan text, ByteSpan pattern, ByteSpan replacement, ByteSink& out) noexcept {
   const bool plain = PlainSearchPays(text.size(), pattern.size());
   const SubstringSearch search(plain ? ByteSpan() : pattern);
+  const std::size_t m = pattern.size();
   std::size_t done = 0;
-  for (std::size_t at; (at = plain ? PlainFind(text, pattern, done) : search.Find(text, done)) != kNotFound;
-       done = at + pattern.size())
+  while (true) {
+    // A match right after the one before is common (runs of one pattern)
+    // and cheaper to see than to search for; the look costs at most the
+    // pattern's length once per match, so the whole stays linear.
+    std::size_t at = done;
+    if (text.size() - done < m || std::memcmp(text.data() + done, pattern.data(), m) != 0)
+      at = plain ? PlainFind(text, pattern, done) : search.Find(text, done);
+    if (at == kNotFound) break;
     if (!out.Append(text.subspan(done, at - done)) || !out.Append(replacement)) return false;
+    done = at + m;
+  }
   return out.Append(text.subspan(done));
 }
 
