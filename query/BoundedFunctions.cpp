@@ -75,8 +75,8 @@ void Instr(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) noexcep
 }
 
 // The replacement's bytes in the engine's memory: first as much as the text
-// (the engine takes that much before it looks), then growing by half as
-// often as needed, never beyond the longest value the connection allows.
+// (the engine takes that much before it looks), then growing as needed,
+// never beyond the longest value the connection allows.
 class EngineBuffer final : public ByteSink {
 public:
   EngineBuffer(const SQLiteApi& api, std::size_t limit) noexcept : FApi(api), FLimit(limit) {}
@@ -84,7 +84,10 @@ public:
   EngineBuffer(const EngineBuffer&) = delete;
   EngineBuffer& operator=(const EngineBuffer&) = delete;
 
-  bool Reserve(std::size_t bytes) noexcept { return Grow(bytes); }
+  bool Reserve(std::size_t bytes) noexcept {
+    FReserved = bytes;
+    return Grow(bytes);
+  }
 
   bool Append(ByteSpan bytes) noexcept override {
     if (bytes.empty()) return true;
@@ -93,7 +96,10 @@ public:
       FTooBig = true;
       return false;
     }
-    if (need > FCapacity && !Grow(std::max(need, std::min(FLimit, FCapacity + FCapacity / 2)))) return false;
+    // Twice what the result has grown beyond the room taken first, as the
+    // engine grows: a little at first, so that the allocator can often
+    // keep the block where it is.
+    if (need > FCapacity && !Grow(std::min(FLimit, need + (need - std::min(need, FReserved))))) return false;
     std::memcpy(FData + FSize, bytes.data(), bytes.size());
     FSize = need;
     return true;
@@ -121,6 +127,7 @@ private:
   unsigned char* FData = nullptr;
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;
+  std::size_t FReserved = 0;
   bool FTooBig = false;
 };
 

@@ -43,15 +43,16 @@ constexpr std::size_t kPlainSearchWork = 2048;
 bool PlainSearchPays(std::size_t n, std::size_t m) { return m <= n && (n - m + 1) * m <= kPlainSearchWork; }
 
 std::size_t PlainFind(ByteSpan haystack, ByteSpan needle, std::size_t from) {
+  // A loop of its own rather than memchr and memcmp: on values of some
+  // dozen bytes their calls would cost more than the comparing.
   const unsigned char* y = haystack.data();
   const unsigned char* x = needle.data();
   const std::size_t m = needle.size();
-  if (from + m > haystack.size()) return kNotFound;
-  const unsigned char* const last = y + (haystack.size() - m);
-  for (const unsigned char* at = y + from; at <= last; ++at) {
-    at = static_cast<const unsigned char*>(std::memchr(at, x[0], static_cast<std::size_t>(last - at) + 1));
-    if (at == nullptr) return kNotFound;
-    if (std::memcmp(at + 1, x + 1, m - 1) == 0) return static_cast<std::size_t>(at - y);
+  for (std::size_t j = from; j + m <= haystack.size(); ++j) {
+    if (y[j] != x[0]) continue;
+    std::size_t i = 1;
+    while (i < m && y[j + i] == x[i]) ++i;
+    if (i == m) return j;
   }
   return kNotFound;
 }
@@ -134,8 +135,10 @@ bool ReplaceAll(ByteSpan text, ByteSpan pattern, ByteSpan replacement, ByteSink&
     // and cheaper to see than to search for; the look costs at most the
     // pattern's length once per match, so the whole stays linear.
     std::size_t at = done;
-    if (text.size() - done < m || std::memcmp(text.data() + done, pattern.data(), m) != 0)
-      at = plain ? PlainFind(text, pattern, done) : search.Find(text, done);
+    if (plain)
+      at = PlainFind(text, pattern, done);
+    else if (text.size() - done < m || std::memcmp(text.data() + done, pattern.data(), m) != 0)
+      at = search.Find(text, done);
     if (at == kNotFound) break;
     if (!out.Append(text.subspan(done, at - done)) || !out.Append(replacement)) return false;
     done = at + m;
