@@ -5,9 +5,9 @@
 #include <span>
 
 // The rules of the engine's instr(), replace() and trim() on plain bytes,
-// each in time linear in its arguments (n log n for a large trim set) and with
-// little extra memory, so that no single call can keep the engine busy for
-// long. The results are the engine's own, byte for byte; the glue that
+// each in time linear in its arguments (n log n for trim characters longer
+// than 8 bytes) and with little extra memory, so that no single call can
+// keep the engine busy for long. The results are the engine's own, byte for byte; the glue that
 // registers them (BoundedFunctions.h) reads the values as the engine does.
 //
 // A "character" here is the engine's: a byte below 0xC0 alone, or a byte of
@@ -27,7 +27,7 @@ public:
 
   // The first position at or after `from` where the needle occurs in
   // `haystack`, or kNotFound. Calls with increasing `from`, each after the
-  // match before, cost together no more than one pass over the haystack.
+  // match before, cost together time linear in the haystack.
   std::size_t Find(ByteSpan haystack, std::size_t from = 0) const noexcept;
 
 private:
