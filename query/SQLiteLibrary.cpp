@@ -46,7 +46,16 @@ bool ResolveAll(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_db_config", a.db_config) && Resolve(h, "sqlite3_set_authorizer", a.set_authorizer) &&
          Resolve(h, "sqlite3_progress_handler", a.progress_handler) &&
          Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit) &&
-         Resolve(h, "sqlite3_limit", a.limit) && Resolve(h, "sqlite3_hard_heap_limit64", a.hard_heap_limit64);
+         Resolve(h, "sqlite3_limit", a.limit) && Resolve(h, "sqlite3_hard_heap_limit64", a.hard_heap_limit64) &&
+         Resolve(h, "sqlite3_create_function", a.create_function) &&
+         Resolve(h, "sqlite3_context_db_handle", a.context_db_handle) &&
+         Resolve(h, "sqlite3_result_int", a.result_int) && Resolve(h, "sqlite3_result_text", a.result_text) &&
+         Resolve(h, "sqlite3_result_value", a.result_value) &&
+         Resolve(h, "sqlite3_result_error_nomem", a.result_error_nomem) &&
+         Resolve(h, "sqlite3_result_error_toobig", a.result_error_toobig) &&
+         Resolve(h, "sqlite3_value_dup", a.value_dup) && Resolve(h, "sqlite3_value_free", a.value_free) &&
+         Resolve(h, "sqlite3_malloc64", a.malloc64) && Resolve(h, "sqlite3_realloc64", a.realloc64) &&
+         Resolve(h, "sqlite3_free", a.free);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
+struct sqlite3_context;
 
 // The engine's entry points, resolved at run time. Only the functions the
 // program uses are listed; signatures mirror <sqlite3.h>.
@@ -46,6 +47,21 @@ struct SQLiteApi {
   // The bounds of what one statement may do.
   int (*limit)(sqlite3*, int, int) = nullptr;
   std::int64_t (*hard_heap_limit64)(std::int64_t) = nullptr;
+  // The program's own instr, replace and trim in place of the engine's
+  // (BoundedFunctions.h), and what they answer with.
+  int (*create_function)(sqlite3*, const char*, int, int, void*, void (*)(sqlite3_context*, int, sqlite3_value**),
+                         void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*)) = nullptr;
+  sqlite3* (*context_db_handle)(sqlite3_context*) = nullptr;
+  void (*result_int)(sqlite3_context*, int) = nullptr;
+  void (*result_text)(sqlite3_context*, const char*, int, void (*)(void*)) = nullptr;
+  void (*result_value)(sqlite3_context*, sqlite3_value*) = nullptr;
+  void (*result_error_nomem)(sqlite3_context*) = nullptr;
+  void (*result_error_toobig)(sqlite3_context*) = nullptr;
+  sqlite3_value* (*value_dup)(const sqlite3_value*) = nullptr;
+  void (*value_free)(sqlite3_value*) = nullptr;
+  void* (*malloc64)(std::uint64_t) = nullptr;
+  void* (*realloc64)(void*, std::uint64_t) = nullptr;
+  void (*free)(void*) = nullptr;
 };
 
 // The engine library's file name on this platform.

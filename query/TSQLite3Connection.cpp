@@ -1,5 +1,6 @@
 #include "TSQLite3Connection.h"
 
+#include "BoundedFunctions.h"
 #include "EngineLimits.h"
 #include "Exception.h"
 #include "MemoryBudget.h"
@@ -136,6 +137,8 @@ void TSQLite3Connection::Connect() {
                                   std::pair{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxLikePatternBytes}})
     api.limit(handle.get(), id, value);
   api.hard_heap_limit64(EngineHeapLimit());
+  if (RegisterBoundedFunctions(api, handle.get()) != SQLITE_OK)
+    throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
   // Set before the first BEGIN, which fixes the pager's settings for the
   // transaction: changed pages stay in memory instead of being spilled into
   // the file, and TEMP tables, statement journals and sorts use no file.
