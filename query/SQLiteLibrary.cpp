@@ -24,6 +24,17 @@ bool Resolve(void* handle, const char* symbol, F& slot) {
   return slot != nullptr;
 }
 
+bool ResolvePrintfGuard(void* h, SQLiteApi& a) {
+  return Resolve(h, "sqlite3_create_function", a.create_function) &&
+         Resolve(h, "sqlite3_user_data", a.user_data) && Resolve(h, "sqlite3_bind_value", a.bind_value) &&
+         Resolve(h, "sqlite3_clear_bindings", a.clear_bindings) &&
+         Resolve(h, "sqlite3_result_value", a.result_value) && Resolve(h, "sqlite3_result_null", a.result_null) &&
+         Resolve(h, "sqlite3_result_error", a.result_error) &&
+         Resolve(h, "sqlite3_result_error_code", a.result_error_code) &&
+         Resolve(h, "sqlite3_result_error_nomem", a.result_error_nomem) &&
+         Resolve(h, "sqlite3_result_error_toobig", a.result_error_toobig);
+}
+
 bool ResolveAll(void* h, SQLiteApi& a) {
   return Resolve(h, "sqlite3_open_v2", a.open_v2) &&
          Resolve(h, "sqlite3_close", a.close) &&
@@ -46,7 +57,8 @@ bool ResolveAll(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_db_config", a.db_config) && Resolve(h, "sqlite3_set_authorizer", a.set_authorizer) &&
          Resolve(h, "sqlite3_progress_handler", a.progress_handler) &&
          Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit) &&
-         Resolve(h, "sqlite3_limit", a.limit) && Resolve(h, "sqlite3_hard_heap_limit64", a.hard_heap_limit64);
+         Resolve(h, "sqlite3_limit", a.limit) && Resolve(h, "sqlite3_hard_heap_limit64", a.hard_heap_limit64) &&
+         ResolvePrintfGuard(h, a);
 }
 
 }  // namespace

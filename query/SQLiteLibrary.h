@@ -6,6 +6,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
+struct sqlite3_context;
 
 // The engine's entry points, resolved at run time. Only the functions the
 // program uses are listed; signatures mirror <sqlite3.h>.
@@ -46,6 +47,19 @@ struct SQLiteApi {
   // The bounds of what one statement may do.
   int (*limit)(sqlite3*, int, int) = nullptr;
   std::int64_t (*hard_heap_limit64)(std::int64_t) = nullptr;
+  // printf() and format() of the program's own (PrintfGuard), which hand the
+  // call to the engine's own printf on a private connection.
+  int (*create_function)(sqlite3*, const char*, int, int, void*, void (*)(sqlite3_context*, int, sqlite3_value**),
+                         void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*)) = nullptr;
+  void* (*user_data)(sqlite3_context*) = nullptr;
+  int (*bind_value)(sqlite3_stmt*, int, const sqlite3_value*) = nullptr;
+  int (*clear_bindings)(sqlite3_stmt*) = nullptr;
+  void (*result_value)(sqlite3_context*, sqlite3_value*) = nullptr;
+  void (*result_null)(sqlite3_context*) = nullptr;
+  void (*result_error)(sqlite3_context*, const char*, int) = nullptr;
+  void (*result_error_code)(sqlite3_context*, int) = nullptr;
+  void (*result_error_nomem)(sqlite3_context*) = nullptr;
+  void (*result_error_toobig)(sqlite3_context*) = nullptr;
 };
 
 // The engine library's file name on this platform.
