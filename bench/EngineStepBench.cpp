@@ -2,7 +2,9 @@
 // defaults and with the limits the connection sets (query/EngineLimits.h).
 // Each row: the statement's prepare and first step, its time, the engine's
 // peak heap during it and its outcome. Figures for choosing the limits; the
-// machine should be otherwise idle.
+// machine should be otherwise idle. Then statements opened by the program's
+// query (printf's guard among the connection's bounds), and the guard's cost
+// for short printf() calls against the engine's own.
 #include "EngineLimits.h"
 #include "Exception.h"
 #include "TSQLQuery.h"
@@ -63,9 +65,23 @@ void Run(const std::string& label, const std::string& sql, bool program) {
   sqlite3_close(db);
 }
 
+// The time of `sql`'s prepare and steps to its end on `db`; negative when it fails.
+double StepSeconds(sqlite3* db, const std::string& sql) {
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
-int main() {
+// With an argument, only the rows whose label contains it.
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto chosen = [&](const std::string& label) { return label.find(only) != std::string::npos; };
   std::printf("limits: value %d bytes, LIKE/GLOB pattern %d bytes, engine heap %zu MiB\n\n",
               kMaxValueBytes, kMaxLikePatternBytes, kMaxEngineHeapBytes >> 20);
   std::printf("%-44s %-8s %11s %13s  %s\n", "one step of", "", "time", "engine peak", "outcome");
@@ -103,6 +119,7 @@ int main() {
                          " bytes)",
                      Chain(links), true});
   for (const Case& c : cases) {
+    if (!chosen(c.Label)) continue;
     if (c.WithDefaults) Run(c.Label, c.Sql, false);
     Run(c.Label, c.Sql, true);
   }
@@ -120,9 +137,22 @@ int main() {
     connection.SetTransaction(&transaction);
     query.SetDatabase(&connection);
     query.SetTransaction(&transaction);
-    for (int links : {16, 18, 21}) {
+    struct Opened {
+      std::string Label, Sql;
+    };
+    std::vector<Opened> opened;
+    for (int links : {16, 18, 21}) opened.push_back({"chain of " + std::to_string(links) + " doubling CTEs", Chain(links)});
+    opened.push_back({"printf('%.*c') of 2,000,000,000", "SELECT length(" + Repeat(2'000'000'000, "a") + ")"});
+    opened.push_back({"printf('%.*c') of 99,999,999", "SELECT length(" + Repeat(99'999'999, "a") + ")"});
+    // Not bounded: each real conversion fills its precision in a buffer of
+    // its own before the trailing zeros go, and the output stays short.
+    std::string reals;
+    for (int i = 0; i < 10; ++i) reals += "%.99999900g";
+    opened.push_back({"printf() of ten '%.99999900g'", "SELECT length(printf('" + reals + "'))"});
+    for (const Opened& o : opened) {
+      if (!chosen(o.Label)) continue;
       query.Close();
-      query.SetSQL(Chain(links));
+      query.SetSQL(o.Sql);
       const auto start = std::chrono::steady_clock::now();
       std::string outcome = "runs";
       try {
@@ -131,10 +161,28 @@ int main() {
         outcome = e.Message();
       }
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::printf("%-44s %9.3f s  %s\n", ("chain of " + std::to_string(links) + " doubling CTEs").c_str(), seconds,
-                  outcome.c_str());
+      if (outcome == "runs" && query.Fields(0).IsNull()) outcome = "NULL";
+      std::printf("%-44s %9.3f s  %s\n", o.Label.c_str(), seconds, outcome.c_str());
       std::fflush(stdout);
     }
+    query.Close();
+
+    // What the guard costs a short call: the engine's own printf on a plain
+    // connection against the program's connection, a million calls each.
+    std::printf("\n%-44s %11s %11s %8s\n", "a million calls of", "engine", "program", "ratio");
+    sqlite3* plain = nullptr;
+    sqlite3_open(":memory:", &plain);
+    sqlite3_limit(plain, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    const std::string rows = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 1000000) ";
+    for (const char* call : {"printf('%05d|%s', x, 'ab')", "format('%.3f', x / 7.0)", "printf('%c%d', 'q', x)"}) {
+      if (!chosen("a million calls of " + std::string(call))) continue;
+      const std::string sql = rows + "SELECT sum(length(" + call + ")) FROM r";
+      const double engine = StepSeconds(plain, sql);
+      const double program = StepSeconds(connection.Handle(), sql);
+      std::printf("%-44s %9.3f s %9.3f s %7.2fx\n", call, engine, program, program / engine);
+      std::fflush(stdout);
+    }
+    sqlite3_close(plain);
   }
   std::remove(path.c_str());
   rmdir(folder);
