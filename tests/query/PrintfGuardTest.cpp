@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,6 +399,61 @@ TEST(PrintfLeastBytes, ReachesTheLimitForTheEnginesLongLoops) {
   }
   const PrintfArguments below{2, [](const void*, int i) -> std::int64_t { return i == 0 ? 99'999'999 : 0; }, nullptr};
   EXPECT_LT(PrintfLeastBytes("%.*c", below, limit), limit);
+}
+
+}  // namespace
+
+namespace {
+
+// Formats built at random from the pieces the engine reads (flags, digits,
+// `*`, `.`, `l`, every conversion character, literal text), with arguments
+// of every type, against the engine at a small limit: the guard's value is
+// the engine's, and what the rule counts is never more than the engine
+// writes. The values stay small or wrap to small ones, so that the engine's
+// own loops stay short.
+std::string RandomCall(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "%", "%", "%", "-", "+", " ", "#", "!", "0", ",", "l", "ll", ".", "*", "*", "1", "9", "25", "300", "999",
+      "1000", "4294967301", "2147483648", "d", "i", "u", "x", "X", "o", "f", "e", "E", "g", "G", "c", "s", "z",
+      "q", "Q", "w", "p", "r", "n", "T", "S", "y", "ab", "ä", "'", "\""};
+  static const char* const kValues[] = {"0", "1", "-1", "7", "-7", "250", "-250", "999", "1000", "-1001",
+                                            "4294967301", "2147483648", "-2147483648", "-2147483649", "3.75",
+                                            "-0.5", "1e300", "'12x'", "'ä€'", "''", "'x''y'", "NULL",
+                                            "x'6100'", "x''", "9223372036854775807"};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<std::size_t> argument(0, std::size(kValues) - 1);
+  std::uniform_int_distribution<int> pieces(1, 12);
+  std::uniform_int_distribution<int> arguments(0, 6);
+  std::string format;
+  for (int i = pieces(random); i > 0; --i) format += kPieces[piece(random)];
+  std::string call = "printf('";
+  for (char ch : format) call += ch == '\'' ? std::string("''") : std::string(1, ch);
+  call += "'";
+  for (int i = arguments(random); i > 0; --i) call += std::string(", ") + kValues[argument(random)];
+  return call + ")";
+}
+
+TEST(PrintfRandomFormats, GiveTheEnginesOutcomeAndNoMoreThanItWrites) {
+  const int limit = 1000;
+  TempDir dir;
+  DataObjects objects(dir.File("welt.sdb"));
+  objects.DBConnection.SetConnected(true);
+  sqlite3_limit(objects.DBConnection.Handle(), SQLITE_LIMIT_LENGTH, limit);
+  PlainConnection engine(limit);
+  ASSERT_EQ(sqlite3_create_function(engine.Handle(), "least_bytes", -1, SQLITE_UTF8, nullptr, LeastBytesFunction,
+                                    nullptr, nullptr),
+            SQLITE_OK);
+  std::mt19937 random(20261225);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string call = RandomCall(random);
+    const Outcome own = Select(objects.DBConnection.Handle(), call);
+    ASSERT_EQ(own, Select(engine.Handle(), call)) << call;
+    const Outcome least = Select(engine.Handle(), "least_bytes" + call.substr(6));
+    ASSERT_EQ(least.Rc, SQLITE_ROW) << call;
+    if (own.Type != SQLITE_NULL) {
+      EXPECT_LE(std::stoll(least.Bytes), static_cast<long long>(own.Bytes.size())) << call;
+    }
+  }
 }
 
 }  // namespace
