@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     cases.push_back({"a value of " + std::to_string(bytes / 1'000'000) + " MB",
                      "SELECT length(" + Repeat(bytes, "a") + ")", true});
   // The engine stops storing at the limit but still counts the precision
-  // out one character at a time: no limit shortens this step.
+  // out one character at a time: no limit shortens this step (the program's
+  // connection answers it at once, below).
   cases.push_back({"printf('%.*c') of 2,000,000,000", "SELECT length(" + Repeat(2'000'000'000, "a") + ")", false});
   cases.push_back({"upper() of 100 MB", "SELECT length(upper(" + Repeat(100'000'000, "a") + "))", true});
   cases.push_back({"sort of 1,000,000 rows in memory",
