@@ -170,7 +170,9 @@ int main(int argc, char** argv) {
 
     // What the guard costs a short call: the engine's own printf on a plain
     // connection against the program's connection, a million calls each.
-    std::printf("\n%-44s %11s %11s %8s\n", "a million calls of", "engine", "program", "ratio");
+    std::printf("\n%-44s %11s %11s %8s %14s\n", "a million calls of", "engine", "program", "ratio",
+                "more per call");
+    connection.SetConnected(true);  // opening a query connects it, unless no row above ran
     sqlite3* plain = nullptr;
     sqlite3_open(":memory:", &plain);
     sqlite3_limit(plain, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
       const std::string sql = rows + "SELECT sum(length(" + call + ")) FROM r";
       const double engine = StepSeconds(plain, sql);
       const double program = StepSeconds(connection.Handle(), sql);
-      std::printf("%-44s %9.3f s %9.3f s %7.2fx\n", call, engine, program, program / engine);
+      std::printf("%-44s %9.3f s %9.3f s %7.2fx %11.0f ns\n", call, engine, program, program / engine,
+                  (program - engine) * 1e3);
       std::fflush(stdout);
     }
     sqlite3_close(plain);
