@@ -200,6 +200,22 @@ TEST_P(PrintfDifferential, FollowsTheConnectionsLengthLimit) {
   }
 }
 
+// Usable wherever the engine's own is: in an index on an expression, which
+// takes only deterministic functions, and in a view read while the schema is
+// not trusted, which takes only harmless ones.
+TEST_P(PrintfDifferential, WorksInAnIndexAndAnUntrustedView) {
+  Connection().SetConnected(true);
+  const std::string call = Call("'%03d|%5.1f', x, x / 4.0");
+  const std::string schema = "PRAGMA trusted_schema=OFF; CREATE TABLE t(x); CREATE INDEX ti ON t(" + call +
+                             "); CREATE VIEW v AS SELECT " + call + " AS p FROM t; INSERT INTO t VALUES (7), (42);";
+  ASSERT_EQ(sqlite3_exec(Connection().Handle(), schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(Connection().Handle());
+  EXPECT_EQ(Select(Connection().Handle(), "group_concat(p, ';') FROM v"),
+            (Outcome{SQLITE_ROW, SQLITE_TEXT, "007|  1.8;042| 10.5", ""}));
+  EXPECT_EQ(Select(Connection().Handle(), "count(*) FROM t WHERE " + call + " = '042| 10.5'"),
+            (Outcome{SQLITE_ROW, SQLITE_INTEGER, "1", ""}));
+}
+
 INSTANTIATE_TEST_SUITE_P(PrintfAndFormat, PrintfDifferential,
                          testing::Values(PrintfFunction{"printf"}, PrintfFunction{"format"}),
                          [](const testing::TestParamInfo<PrintfFunction>& p) { return std::string(p.param.Name); });
@@ -311,6 +327,42 @@ TEST_F(PrintfThroughTheQuery, AFailedAllocationInTheGuardGivesAnError) {
     if (!faults.HasFired()) break;
   }
   EXPECT_GT(errors, 0);
+}
+
+// Every allocation of connecting fails in turn, the registration of both
+// functions among them: the connect fails like any other, with nothing held,
+// or connects with the guard in place.
+TEST_F(PrintfThroughTheQuery, AFailedAllocationWhileConnectingFailsTheConnect) {
+  EngineAllocationFaults faults;
+  const std::string call = "format('%s-%d', 'x', 5)";
+  int failures = 0;
+  for (long n = 1;; ++n) {
+    faults.Arm(n);
+    bool failed = false;
+    try {
+      Connection().SetConnected(true);
+    } catch (const EDatabaseError&) {
+      failed = true;
+    }
+    faults.Disarm();
+    EXPECT_EQ(Connection().Connected(), !failed) << n;
+    if (failed) {
+      EXPECT_EQ(SQLiteLibrary::UseCount(), 0) << n;
+      ++failures;
+    } else {
+      EXPECT_EQ(Select(Connection().Handle(), call), (Outcome{SQLITE_ROW, SQLITE_TEXT, "x-5", ""})) << n;
+      // The engine's own would build its result up to the limit first.
+      for (const char* beyond : {"printf('%.*c', 150000000, 'a')", "format('%.*c', 150000000, 'a')"}) {
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        EXPECT_EQ(Select(Connection().Handle(), beyond).Type, SQLITE_NULL) << n << " " << beyond;
+        EXPECT_LT(sqlite3_memory_highwater(0) - before, 1 << 20) << n << " " << beyond;
+      }
+      Connection().SetConnected(false);
+    }
+    if (!faults.HasFired()) break;
+  }
+  EXPECT_GT(failures, 0);
 }
 
 // The pure rule against the engine: whatever the rule counts, the engine's
