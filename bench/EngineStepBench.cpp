@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
       std::string Label, Sql;
     };
     std::vector<Opened> opened;
-    for (int links : {16, 18, 21}) opened.push_back({"chain of " + std::to_string(links) + " doubling CTEs", Chain(links)});
+    for (int links : {16, 18, 21})
+      opened.push_back({"chain of " + std::to_string(links) + " doubling CTEs", Chain(links)});
     opened.push_back({"printf('%.*c') of 2,000,000,000", "SELECT length(" + Repeat(2'000'000'000, "a") + ")"});
     opened.push_back({"printf('%.*c') of 99,999,999", "SELECT length(" + Repeat(99'999'999, "a") + ")"});
     // Not bounded: each real conversion fills its precision in a buffer of

@@ -74,7 +74,8 @@ std::int64_t PrintfLeastBytes(const char* format, const PrintfArguments& argumen
         case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
           // Unsigned arithmetic wraps as the engine's does; the top bit is dropped.
           unsigned wx = static_cast<unsigned>(c - '0');
-          while ((c = static_cast<unsigned char>(*++fmt)) >= '0' && c <= '9') wx = wx * 10 + static_cast<unsigned>(c - '0');
+          while ((c = static_cast<unsigned char>(*++fmt)) >= '0' && c <= '9')
+            wx = wx * 10 + static_cast<unsigned>(c - '0');
           width = static_cast<int>(wx & 0x7fffffffu);
           if (c != '.' && c != 'l')
             done = true;

@@ -145,8 +145,8 @@ void PrintfGuard::Fail(sqlite3_context* context, int rc) const noexcept {
 }
 
 sqlite3_stmt* PrintfGuard::Statement(int argc, int& rc) noexcept {
-  const bool cached = argc < kCachedArities;
-  if (cached && FStatements[static_cast<std::size_t>(argc)] != nullptr) return FStatements[static_cast<std::size_t>(argc)];
+  sqlite3_stmt** slot = argc < kCachedArities ? &FStatements[static_cast<std::size_t>(argc)] : nullptr;
+  if (slot != nullptr && *slot != nullptr) return *slot;
   std::string sql;
   try {
     sql = "SELECT printf(";
@@ -162,6 +162,6 @@ sqlite3_stmt* PrintfGuard::Statement(int argc, int& rc) noexcept {
     FApi->finalize(statement);  // null after a failed prepare; harmless
     return nullptr;
   }
-  if (cached) FStatements[static_cast<std::size_t>(argc)] = statement;
+  if (slot != nullptr) *slot = statement;
   return statement;
 }

@@ -68,8 +68,7 @@ public:
 
   // Setting True connects (library, sqlite3_open, no spilling, temporary
   // data in memory, the limits, printf's guard, the guard and the progress
-  // handler); on
-  // failure it stays False, nothing is held and the error is thrown:
+  // handler); on failure it stays False, nothing is held and the error is thrown:
   // EDatabaseError naming this connection for an empty DatabaseName or the
   // engine's refusal, EInOutError when the library cannot be loaded.
   // Setting False disconnects and never throws: every transaction on this
