@@ -37,11 +37,14 @@ int Magnitude(int value, int ofMostNegative) { return value >= -2147483647 ? -va
 std::int64_t PrintfLeastBytes(const char* format, const PrintfArguments& arguments, std::int64_t stopAt) noexcept {
   int used = 0;
   // An argument past the last reads as 0, as in the engine.
-  const auto next = [&]() -> std::int64_t {
-    return used < arguments.Count ? arguments.Value(arguments.Context, used++) : 0;
+  const auto take = [&](PrintfUse use) {
+    if (used >= arguments.Count) return false;
+    if (arguments.Uses != nullptr) arguments.Uses[used] = use;
+    ++used;
+    return true;
   };
-  const auto skip = [&] {
-    if (used < arguments.Count) ++used;
+  const auto next = [&]() -> std::int64_t {
+    return take(PrintfUse::Integer) ? arguments.Value(arguments.Context, used - 1) : 0;
   };
   std::int64_t total = 0;
   const char* fmt = format;
@@ -122,16 +125,19 @@ std::int64_t PrintfLeastBytes(const char* format, const PrintfArguments& argumen
     std::int64_t least = 0;
     switch (Kind(c)) {
       case Conversion::Integer:
+        take(PrintfUse::Integer);
+        least = std::max({width, precision, 1});
+        break;
       case Conversion::Character:
-        skip();
+        take(PrintfUse::Text);
         least = std::max({width, precision, 1});
         break;
       case Conversion::Real:
-        skip();
+        take(PrintfUse::Real);
         least = std::max(width, 1);
         break;
       case Conversion::Text:
-        skip();
+        take(PrintfUse::Text);
         least = width;
         break;
       case Conversion::Percent:

@@ -2,14 +2,21 @@
 
 #include <cstdint>
 
+// How the engine's printf() reads one argument: not at all, or as a 64-bit
+// integer (a `*` and the integer conversions), a real or a text.
+enum class PrintfUse : unsigned char { None, Integer, Real, Text };
+
 // The integer arguments of one printf() call, as the engine's SQL function
 // reads them: `Count` arguments after the format, `Value(Context, i)` the
 // i-th of them (0 for the first after the format) as the engine converts it
-// to a 64-bit integer. Only asked for indexes below `Count`.
+// to a 64-bit integer. Only asked for indexes below `Count`. When `Uses` is
+// given (`Count` entries, all None), how each argument is read is written
+// there, up to where the reading stopped.
 struct PrintfArguments {
   int Count = 0;
   std::int64_t (*Value)(const void* context, int index) = nullptr;
   const void* Context = nullptr;
+  PrintfUse* Uses = nullptr;
 };
 
 // The fewest bytes the engine's printf() writes for `format` (NUL-terminated,

@@ -65,24 +65,29 @@ void PrintfGuard::Answer(sqlite3_context* context, int argc, sqlite3_value** arg
   const SQLiteApi& api = *FApi;
   // Read at every call, as the engine's printf reads it.
   const int maxLength = api.limit(FGuarded, SQLITE_LIMIT_LENGTH, -1);
+  std::array<PrintfUse, kCachedArities> uses{};
+  bool read = false;
   if (argc >= 1) {
     // A NULL format, or one the engine runs out of memory converting, gives
     // the engine's answer for it below.
     if (const unsigned char* format = api.value_text(argv[0])) {
       const IntegerReader reader{&api, argv + 1};
-      const PrintfArguments arguments{argc - 1, ReadInteger, &reader};
+      const bool fits = static_cast<std::size_t>(argc - 1) <= uses.size();
+      const PrintfArguments arguments{argc - 1, ReadInteger, &reader, fits ? uses.data() : nullptr};
       // The engine gives up on a result that reaches the limit, and answers
       // NULL, not an error.
       if (PrintfLeastBytes(reinterpret_cast<const char*>(format), arguments, maxLength) >= maxLength) {
         api.result_null(context);
         return;
       }
+      read = fits;
     }
   }
-  Delegate(context, argc, argv, maxLength);
+  Delegate(context, argc, argv, maxLength, read ? uses.data() : nullptr);
 }
 
-void PrintfGuard::Delegate(sqlite3_context* context, int argc, sqlite3_value** argv, int maxLength) noexcept {
+void PrintfGuard::Delegate(sqlite3_context* context, int argc, sqlite3_value** argv, int maxLength,
+                           const PrintfUse* uses) noexcept {
   const SQLiteApi& api = *FApi;
   if (FEngine == nullptr) {
     sqlite3* opened = nullptr;
@@ -109,7 +114,7 @@ void PrintfGuard::Delegate(sqlite3_context* context, int argc, sqlite3_value** a
     Fail(context, rc);
     return;
   }
-  for (int i = 0; i < argc && rc == SQLITE_OK; ++i) rc = api.bind_value(statement, i + 1, argv[i]);
+  rc = Bind(statement, argc, argv, uses);
   if (rc == SQLITE_OK) {
     rc = api.step(statement);
     if (rc == SQLITE_ROW) {
@@ -126,6 +131,31 @@ void PrintfGuard::Delegate(sqlite3_context* context, int argc, sqlite3_value** a
   api.reset(statement);
   api.clear_bindings(statement);
   if (argc >= kCachedArities) api.finalize(statement);
+}
+
+int PrintfGuard::Bind(sqlite3_stmt* statement, int argc, sqlite3_value** argv, const PrintfUse* uses) noexcept {
+  const SQLiteApi& api = *FApi;
+  for (int i = 0; i < argc; ++i) {
+    sqlite3_value* value = argv[i];
+    const PrintfUse use = i == 0 ? PrintfUse::Text : uses != nullptr ? uses[i - 1] : PrintfUse::None;
+    int rc = SQLITE_OK;
+    // Texts reach both functions in UTF-8 and numbers are numbers, so only
+    // a blob read as something needs the guarded connection's reading.
+    if (api.value_type(value) != SQLITE_BLOB || use == PrintfUse::None) {
+      rc = api.bind_value(statement, i + 1, value);
+    } else if (use == PrintfUse::Integer) {
+      rc = api.bind_int64(statement, i + 1, api.value_int64(value));
+    } else if (use == PrintfUse::Real) {
+      rc = api.bind_double(statement, i + 1, api.value_double(value));
+    } else {
+      const unsigned char* text = api.value_text(value);
+      rc = text == nullptr ? SQLITE_NOMEM
+                           : api.bind_text(statement, i + 1, reinterpret_cast<const char*>(text),
+                                           api.value_bytes(value), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
 }
 
 void PrintfGuard::Fail(sqlite3_context* context, int rc) const noexcept {

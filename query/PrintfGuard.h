@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintfBound.h"
 #include "SQLiteLibrary.h"
 
 #include <array>
@@ -13,7 +14,10 @@
 // once; every other call is handed to the engine's own printf, which the
 // override hides on the guarded connection, on a private in-memory
 // connection of the guard's (no overrides, the same length limit, read at
-// each call), and its value or error comes back as it is.
+// each call), and its value or error comes back as it is. A blob the engine
+// reads as a text or number is read in the guarded database's encoding, a
+// bound one always as UTF-8: such an argument is handed over as the text or
+// number the guarded connection reads.
 //
 // The guard runs on whichever thread runs the guarded connection's
 // statement; like that connection, it is used by one thread at a time.
@@ -36,7 +40,12 @@ public:
 private:
   static void Call(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept;
   void Answer(sqlite3_context* context, int argc, sqlite3_value** argv) noexcept;
-  void Delegate(sqlite3_context* context, int argc, sqlite3_value** argv, int maxLength) noexcept;
+  // `uses`: how the engine reads each argument after the format, or null
+  // when that is not known.
+  void Delegate(sqlite3_context* context, int argc, sqlite3_value** argv, int maxLength,
+                const PrintfUse* uses) noexcept;
+  // Binds the call's arguments to `statement`; the engine's result code.
+  int Bind(sqlite3_stmt* statement, int argc, sqlite3_value** argv, const PrintfUse* uses) noexcept;
   // The engine's error `rc`, with the private connection's message, as the call's result.
   void Fail(sqlite3_context* context, int rc) const noexcept;
   // The private statement for `argc` arguments, prepared at its first use;

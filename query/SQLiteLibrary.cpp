@@ -27,6 +27,8 @@ bool Resolve(void* handle, const char* symbol, F& slot) {
 bool ResolvePrintfGuard(void* h, SQLiteApi& a) {
   return Resolve(h, "sqlite3_create_function", a.create_function) &&
          Resolve(h, "sqlite3_user_data", a.user_data) && Resolve(h, "sqlite3_bind_value", a.bind_value) &&
+         Resolve(h, "sqlite3_bind_int64", a.bind_int64) && Resolve(h, "sqlite3_bind_double", a.bind_double) &&
+         Resolve(h, "sqlite3_bind_text", a.bind_text) &&
          Resolve(h, "sqlite3_clear_bindings", a.clear_bindings) &&
          Resolve(h, "sqlite3_result_value", a.result_value) && Resolve(h, "sqlite3_result_null", a.result_null) &&
          Resolve(h, "sqlite3_result_error", a.result_error) &&

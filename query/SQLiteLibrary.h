@@ -53,6 +53,9 @@ struct SQLiteApi {
                          void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*)) = nullptr;
   void* (*user_data)(sqlite3_context*) = nullptr;
   int (*bind_value)(sqlite3_stmt*, int, const sqlite3_value*) = nullptr;
+  int (*bind_int64)(sqlite3_stmt*, int, std::int64_t) = nullptr;
+  int (*bind_double)(sqlite3_stmt*, int, double) = nullptr;
+  int (*bind_text)(sqlite3_stmt*, int, const char*, int, void (*)(void*)) = nullptr;
   int (*clear_bindings)(sqlite3_stmt*) = nullptr;
   void (*result_value)(sqlite3_context*, sqlite3_value*) = nullptr;
   void (*result_null)(sqlite3_context*) = nullptr;

@@ -105,6 +105,8 @@ const std::vector<std::string> kArguments = {
     "12345",
     "x'256425', 7",
     "'%s', x'610062'",
+    "'%s|%.3s|%d|%c', zeroblob(3), zeroblob(2), zeroblob(1), zeroblob(4)",
+    "'%f|%d|%.*s|%c|%s', x'33002e003500', x'34003200', x'0200', 'abc', x'e400', x'3dd800de'",
 };
 
 struct PrintfFunction {
@@ -137,6 +139,31 @@ constexpr bool kReallocationsCopy = true;
 #else
 constexpr bool kReallocationsCopy = false;
 #endif
+
+std::string RandomCall(std::mt19937& random);
+
+// On a database kept in UTF-16 the engine hands both functions their texts
+// in UTF-8 and takes the result back into the database's encoding.
+TEST(PrintfOnUtf16, GivesTheEnginesOwnValueAndType) {
+  TempDir dir;
+  DataObjects objects(dir.File("utf16.sdb"));
+  objects.DBConnection.SetConnected(true);
+  sqlite3* own = objects.DBConnection.Handle();
+  ASSERT_EQ(sqlite3_exec(own, "PRAGMA encoding='UTF-16le'; CREATE TABLE t(x);", nullptr, nullptr, nullptr), SQLITE_OK);
+  PlainConnection engine;
+  ASSERT_EQ(sqlite3_exec(engine.Handle(), "PRAGMA encoding='UTF-16le'; CREATE TABLE t(x);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(Select(own, "(SELECT encoding FROM pragma_encoding) = 'UTF-16le'").Bytes, "1");
+  for (const std::string& arguments : kArguments) {
+    const std::string call = "printf(" + arguments + ")";
+    EXPECT_EQ(Select(own, call), Select(engine.Handle(), call)) << call;
+  }
+  std::mt19937 random(1225);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string call = RandomCall(random);
+    ASSERT_EQ(Select(own, call), Select(engine.Handle(), call)) << call;
+  }
+}
 
 // Around the length limit: the engine's result reaches it (NULL), or the
 // engine refuses a buffer of its own for a conversion whose output would
@@ -440,6 +467,33 @@ TEST(PrintfLeastBytes, CountsWidthsPrecisionsAndArgumentsAsTheEngineReadsThem) {
   }
 }
 
+// Which argument the engine reads how: I(nteger), R(eal), T(ext), - (not at all).
+TEST(PrintfLeastBytes, TellsHowEachArgumentIsRead) {
+  struct Case {
+    const char* Format;
+    int Count;
+    const char* Uses;
+  };
+  const Case cases[] = {
+      {"%*.*d|%s|%f|%c|%n%%|%q", 7, "IIITRTT"},
+      {"%x%X%o%u%i%p%r|%e%E%g%G|%z%Q%w", 14, "IIIIIIIRRRRTTT"},
+      {"%ld%lld%lf", 4, "IIR-"},
+      {"%d%y%d", 2, "I-"},
+      {"%s%T%s", 2, "T-"},
+      {"%5.*c", 3, "IT-"},
+      {"%d%d%d", 2, "II"},
+      {"no conversion", 2, "--"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PrintfUse> uses(static_cast<std::size_t>(c.Count), PrintfUse::None);
+    const PrintfArguments arguments{c.Count, [](const void*, int) -> std::int64_t { return 1; }, nullptr, uses.data()};
+    PrintfLeastBytes(c.Format, arguments, INT64_MAX);
+    std::string read;
+    for (PrintfUse use : uses) read += "-IRT"[static_cast<int>(use)];
+    EXPECT_EQ(read, c.Uses) << c.Format;
+  }
+}
+
 TEST(PrintfLeastBytes, ReachesTheLimitForTheEnginesLongLoops) {
   const std::int64_t limit = kMaxValueBytes;
   struct Case {
@@ -470,10 +524,6 @@ TEST(PrintfLeastBytes, ReachesTheLimitForTheEnginesLongLoops) {
   EXPECT_LT(PrintfLeastBytes("%.*c", below, limit), limit);
 }
 
-}  // namespace
-
-namespace {
-
 // Formats built at random from the pieces the engine reads (flags, digits,
 // `*`, `.`, `l`, every conversion character, literal text), with arguments
 // of every type, against the engine at a small limit: the guard's value is
@@ -488,7 +538,7 @@ std::string RandomCall(std::mt19937& random) {
   static const char* const kValues[] = {"0", "1", "-1", "7", "-7", "250", "-250", "999", "1000", "-1001",
                                             "4294967301", "2147483648", "-2147483648", "-2147483649", "3.75",
                                             "-0.5", "1e300", "'12x'", "'ä€'", "''", "'x''y'", "NULL",
-                                            "x'6100'", "x''", "9223372036854775807"};
+                                            "x'6100'", "x''", "x'3100'", "x'e400'", "9223372036854775807"};
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<std::size_t> argument(0, std::size(kValues) - 1);
   std::uniform_int_distribution<int> pieces(1, 12);
