@@ -117,12 +117,10 @@ void PrintfGuard::Delegate(sqlite3_context* context, int argc, sqlite3_value** a
   rc = Bind(statement, argc, argv, uses);
   if (rc == SQLITE_OK) {
     rc = api.step(statement);
-    if (rc == SQLITE_ROW) {
+    if (rc == SQLITE_ROW)
       api.result_value(context, api.column_value(statement, 0));
-      rc = SQLITE_OK;
-    } else {
+    else
       Fail(context, rc);
-    }
   } else {
     Fail(context, rc);
   }
