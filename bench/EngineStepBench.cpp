@@ -4,8 +4,9 @@
 // the statement's prepare and first step, its time, the engine's peak heap
 // during it and its outcome. Figures for choosing the limits; the machine
 // should be otherwise idle. At the end, the throughput of the engine's
-// string functions and of ours on ordinary short strings. An argument
-// keeps only the rows (and sections) whose label contains it.
+// string functions and of ours on ordinary short strings, and what the
+// guard in front of printf() adds to a short call. An argument keeps only
+// the rows (and sections) whose label contains it.
 #include "BoundedFunctions.h"
 #include "EngineLimits.h"
 #include "SQLiteLibrary.h"
@@ -80,14 +81,14 @@ std::string Padded(std::string label, std::size_t width) {
   return label;
 }
 
-// One statement's time on `db`, stepped to its end.
-double Time(sqlite3* db, const std::string& sql) {
+// The time of `sql`'s prepare and steps to its end on `db`; negative when it fails.
+double StepSeconds(sqlite3* db, const std::string& sql) {
   const auto start = std::chrono::steady_clock::now();
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-    }
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) rc = sqlite3_step(stmt);
   sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -124,8 +125,8 @@ void CompareThroughput() {
     const std::string sql = "SELECT sum(" + expression + ") FROM r";
     double best[2] = {1e9, 1e9};
     for (int round = 0; round < 5; ++round) {
-      best[0] = std::min(best[0], Time(engine, sql));
-      best[1] = std::min(best[1], Time(ours, sql));
+      best[0] = std::min(best[0], StepSeconds(engine, sql));
+      best[1] = std::min(best[1], StepSeconds(ours, sql));
     }
     if (first) {
       first = false;
@@ -236,7 +237,8 @@ int main(int argc, char** argv) {
     cases.push_back({"a value of " + std::to_string(bytes / 1'000'000) + " MB",
                      "SELECT length(" + Repeat(bytes, "a") + ")", true});
   // The engine stops storing at the limit but still counts the precision
-  // out one character at a time: no limit shortens this step.
+  // out one character at a time: no limit shortens this step (the program's
+  // connection answers it at once, below).
   cases.push_back({"printf('%.*c') of 2,000,000,000", "SELECT length(" + Repeat(2'000'000'000, "a") + ")", false});
   cases.push_back({"upper() of 100 MB", "SELECT length(upper(" + Repeat(100'000'000, "a") + "))", true});
   cases.push_back({"sort of 1,000,000 rows in memory",
@@ -274,6 +276,13 @@ int main(int argc, char** argv) {
                                                        Repeat(500'000, "a") + "||'b', 'x'))");
     opened.emplace_back("trim, 100 K of a set of as many",
                         "SELECT length(trim(" + Repeat(100'000, "b") + ", " + Repeat(100'000, "a") + "||'b'))");
+    opened.emplace_back("printf('%.*c') of 2,000,000,000", "SELECT length(" + Repeat(2'000'000'000, "a") + ")");
+    opened.emplace_back("printf('%.*c') of 99,999,999", "SELECT length(" + Repeat(99'999'999, "a") + ")");
+    // Not bounded: each real conversion fills its precision in a buffer of
+    // its own before the trailing zeros go, and the output stays short.
+    std::string reals;
+    for (int i = 0; i < 10; ++i) reals += "%.99999900g";
+    opened.emplace_back("printf() of ten '%.99999900g'", "SELECT length(printf('" + reals + "'))");
     for (const auto& [label, sql] : opened) {
       if (!Wanted(label)) continue;
       query.Close();
@@ -286,8 +295,31 @@ int main(int argc, char** argv) {
         outcome = e.Message();
       }
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (outcome == "runs" && query.Fields(0).IsNull()) outcome = "NULL";
       std::printf("%-44s %9.3f s  %s\n", label.c_str(), seconds, outcome.c_str());
       std::fflush(stdout);
+    }
+    query.Close();
+
+    // What the guard costs a short call: the engine's own printf on a plain
+    // connection against the program's connection, a million calls each.
+    if (Wanted("a million calls of")) {
+      std::printf("\n%-44s %11s %11s %8s %14s\n", "a million calls of", "engine", "program", "ratio",
+                  "more per call");
+      connection.SetConnected(true);  // opening a query connects it, unless no row above ran
+      sqlite3* plain = nullptr;
+      sqlite3_open(":memory:", &plain);
+      sqlite3_limit(plain, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+      const std::string rows = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 1000000) ";
+      for (const char* call : {"printf('%05d|%s', x, 'ab')", "format('%.3f', x / 7.0)", "printf('%c%d', 'q', x)"}) {
+        const std::string sql = rows + "SELECT sum(length(" + call + ")) FROM r";
+        const double engine = StepSeconds(plain, sql);
+        const double program = StepSeconds(connection.Handle(), sql);
+        std::printf("%-44s %9.3f s %9.3f s %7.2fx %11.0f ns\n", call, engine, program, program / engine,
+                    (program - engine) * 1e3);
+        std::fflush(stdout);
+      }
+      sqlite3_close(plain);
     }
   }
   std::remove(path.c_str());

@@ -10,7 +10,8 @@
 //
 // The longest text or blob one value may be: a value of some megabytes still
 // works, while building a value of a gigabyte inside one function call can
-// no longer take the memory and the seconds it would.
+// no longer take the memory and the seconds it would. printf()'s %c counts
+// its precision out even past the limit; PrintfGuard answers that at once.
 inline constexpr int kMaxValueBytes = 100'000'000;
 // The longest LIKE or GLOB pattern: matching costs up to the pattern's length
 // times the text's in one step (about 2 ns per pair here), so a pattern of

@@ -24,6 +24,24 @@ bool Resolve(void* handle, const char* symbol, F& slot) {
   return slot != nullptr;
 }
 
+bool ResolveOwnFunctions(void* h, SQLiteApi& a) {
+  return Resolve(h, "sqlite3_create_function", a.create_function) &&
+         Resolve(h, "sqlite3_context_db_handle", a.context_db_handle) &&
+         Resolve(h, "sqlite3_user_data", a.user_data) && Resolve(h, "sqlite3_bind_value", a.bind_value) &&
+         Resolve(h, "sqlite3_bind_int64", a.bind_int64) && Resolve(h, "sqlite3_bind_double", a.bind_double) &&
+         Resolve(h, "sqlite3_bind_text", a.bind_text) &&
+         Resolve(h, "sqlite3_clear_bindings", a.clear_bindings) &&
+         Resolve(h, "sqlite3_result_int", a.result_int) && Resolve(h, "sqlite3_result_text", a.result_text) &&
+         Resolve(h, "sqlite3_result_value", a.result_value) && Resolve(h, "sqlite3_result_null", a.result_null) &&
+         Resolve(h, "sqlite3_result_error", a.result_error) &&
+         Resolve(h, "sqlite3_result_error_code", a.result_error_code) &&
+         Resolve(h, "sqlite3_result_error_nomem", a.result_error_nomem) &&
+         Resolve(h, "sqlite3_result_error_toobig", a.result_error_toobig) &&
+         Resolve(h, "sqlite3_value_dup", a.value_dup) && Resolve(h, "sqlite3_value_free", a.value_free) &&
+         Resolve(h, "sqlite3_malloc64", a.malloc64) && Resolve(h, "sqlite3_realloc64", a.realloc64) &&
+         Resolve(h, "sqlite3_free", a.free);
+}
+
 bool ResolveAll(void* h, SQLiteApi& a) {
   return Resolve(h, "sqlite3_open_v2", a.open_v2) &&
          Resolve(h, "sqlite3_close", a.close) &&
@@ -47,15 +65,7 @@ bool ResolveAll(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_progress_handler", a.progress_handler) &&
          Resolve(h, "sqlite3_interrupt", a.interrupt) && Resolve(h, "sqlite3_get_autocommit", a.get_autocommit) &&
          Resolve(h, "sqlite3_limit", a.limit) && Resolve(h, "sqlite3_hard_heap_limit64", a.hard_heap_limit64) &&
-         Resolve(h, "sqlite3_create_function", a.create_function) &&
-         Resolve(h, "sqlite3_context_db_handle", a.context_db_handle) &&
-         Resolve(h, "sqlite3_result_int", a.result_int) && Resolve(h, "sqlite3_result_text", a.result_text) &&
-         Resolve(h, "sqlite3_result_value", a.result_value) &&
-         Resolve(h, "sqlite3_result_error_nomem", a.result_error_nomem) &&
-         Resolve(h, "sqlite3_result_error_toobig", a.result_error_toobig) &&
-         Resolve(h, "sqlite3_value_dup", a.value_dup) && Resolve(h, "sqlite3_value_free", a.value_free) &&
-         Resolve(h, "sqlite3_malloc64", a.malloc64) && Resolve(h, "sqlite3_realloc64", a.realloc64) &&
-         Resolve(h, "sqlite3_free", a.free);
+         ResolveOwnFunctions(h, a);
 }
 
 }  // namespace

@@ -47,14 +47,24 @@ struct SQLiteApi {
   // The bounds of what one statement may do.
   int (*limit)(sqlite3*, int, int) = nullptr;
   std::int64_t (*hard_heap_limit64)(std::int64_t) = nullptr;
-  // The program's own instr, replace and trim in place of the engine's
-  // (BoundedFunctions.h), and what they answer with.
+  // The program's own functions in place of the engine's: instr, replace
+  // and trim (BoundedFunctions.h), and printf and format, which hand the call
+  // to the engine's own printf on a private connection (PrintfGuard.h).
   int (*create_function)(sqlite3*, const char*, int, int, void*, void (*)(sqlite3_context*, int, sqlite3_value**),
                          void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*)) = nullptr;
   sqlite3* (*context_db_handle)(sqlite3_context*) = nullptr;
+  void* (*user_data)(sqlite3_context*) = nullptr;
+  int (*bind_value)(sqlite3_stmt*, int, const sqlite3_value*) = nullptr;
+  int (*bind_int64)(sqlite3_stmt*, int, std::int64_t) = nullptr;
+  int (*bind_double)(sqlite3_stmt*, int, double) = nullptr;
+  int (*bind_text)(sqlite3_stmt*, int, const char*, int, void (*)(void*)) = nullptr;
+  int (*clear_bindings)(sqlite3_stmt*) = nullptr;
   void (*result_int)(sqlite3_context*, int) = nullptr;
   void (*result_text)(sqlite3_context*, const char*, int, void (*)(void*)) = nullptr;
   void (*result_value)(sqlite3_context*, sqlite3_value*) = nullptr;
+  void (*result_null)(sqlite3_context*) = nullptr;
+  void (*result_error)(sqlite3_context*, const char*, int) = nullptr;
+  void (*result_error_code)(sqlite3_context*, int) = nullptr;
   void (*result_error_nomem)(sqlite3_context*) = nullptr;
   void (*result_error_toobig)(sqlite3_context*) = nullptr;
   sqlite3_value* (*value_dup)(const sqlite3_value*) = nullptr;

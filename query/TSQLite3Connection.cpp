@@ -139,6 +139,10 @@ void TSQLite3Connection::Connect() {
   api.hard_heap_limit64(EngineHeapLimit());
   if (RegisterBoundedFunctions(api, handle.get()) != SQLITE_OK)
     throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
+  // The statements run below call no printf(), so the guard's private
+  // connection is still closed should a later step fail.
+  if (FPrintfGuard.Install(api, handle.get()) != SQLITE_OK)
+    throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
   // Set before the first BEGIN, which fixes the pager's settings for the
   // transaction: changed pages stay in memory instead of being spilled into
   // the file, and TEMP tables, statement journals and sorts use no file.
@@ -205,6 +209,7 @@ void TSQLite3Connection::Disconnect() noexcept {
   }
   // Every statement is finalized now, so sqlite3_close really closes.
   FHandle.reset();
+  FPrintfGuard.Release();
   FLibrary.reset();
 }
 

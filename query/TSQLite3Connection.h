@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintfGuard.h"
 #include "SQLiteLibrary.h"
 
 #include <exception>
@@ -51,7 +52,7 @@ private:
 // changed pages are never spilled into it before a commit, and temporary
 // tables, indexes and sorts live in memory; the engine's memory, bounded by
 // the same budget as the rows, holds them. Statements are bounded by the
-// engine's limits (EngineLimits).
+// engine's limits (EngineLimits), and printf() and format() by PrintfGuard.
 class TSQLite3Connection {
 public:
   TSQLite3Connection();
@@ -66,8 +67,8 @@ public:
   void SetDatabaseName(std::string name) { FDatabaseName = std::move(name); }
 
   // Setting True connects (library, sqlite3_open, no spilling, temporary
-  // data in memory, the limits, the guard and the progress handler); on
-  // failure it stays False, nothing is held and the error is thrown:
+  // data in memory, the limits, printf's guard, the guard and the progress
+  // handler); on failure it stays False, nothing is held and the error is thrown:
   // EDatabaseError naming this connection for an empty DatabaseName or the
   // engine's refusal, EInOutError when the library cannot be loaded.
   // Setting False disconnects and never throws: every transaction on this
@@ -157,6 +158,7 @@ private:
   std::vector<TSQLTransaction*> FTransactions;  // all whose Database is this
   // The library before the handle: the handle is closed first.
   std::optional<SQLiteLibraryUse> FLibrary;
+  PrintfGuard FPrintfGuard;  // closed after the handle, before the library
   SQLiteHandlePtr FHandle;
   std::vector<TSQLQuery*> FQueries;  // all whose Database is this
   RunObserver* FRunObserver = nullptr;
