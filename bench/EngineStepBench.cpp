@@ -278,11 +278,15 @@ int main(int argc, char** argv) {
                         "SELECT length(trim(" + Repeat(100'000, "b") + ", " + Repeat(100'000, "a") + "||'b'))");
     opened.emplace_back("printf('%.*c') of 2,000,000,000", "SELECT length(" + Repeat(2'000'000'000, "a") + ")");
     opened.emplace_back("printf('%.*c') of 99,999,999", "SELECT length(" + Repeat(99'999'999, "a") + ")");
-    // Not bounded: each real conversion fills its precision in a buffer of
-    // its own before the trailing zeros go, and the output stays short.
-    std::string reals;
-    for (int i = 0; i < 10; ++i) reals += "%.99999900g";
-    opened.emplace_back("printf() of ten '%.99999900g'", "SELECT length(printf('" + reals + "'))");
+    // Each real conversion fills its precision in a buffer of its own before
+    // the trailing zeros go, and the output stays short: five of the longest
+    // still run, ten fail as too big (kMaxPrintfRealDigits).
+    for (int count : {5, 10}) {
+      std::string reals;
+      for (int i = 0; i < count; ++i) reals += "%.99999900g";
+      opened.emplace_back("printf() of " + std::string(count == 5 ? "five" : "ten") + " '%.99999900g'",
+                          "SELECT length(printf('" + reals + "'))");
+    }
     for (const auto& [label, sql] : opened) {
       if (!Wanted(label)) continue;
       query.Close();

@@ -18,6 +18,13 @@ inline constexpr int kMaxValueBytes = 100'000'000;
 // this length over a value of 10 MB is about the most one step should do;
 // patterns that pupils write are far shorter.
 inline constexpr int kMaxLikePatternBytes = 100;
+// The most digits one printf() call may have the engine fill in for its
+// reals together: each %f, %e or %g writes its precision out in a buffer of
+// its own first (about 1.7 ns a digit here), even where the trailing zeros
+// go again and the result stays short, and each may have up to the value
+// limit. Five conversions of the largest precision still run; more in one
+// call fail as too big instead of keeping the step busy for seconds.
+inline constexpr long long kMaxPrintfRealDigits = 500'000'000;
 
 // The most the engine's heap may take (its page cache with every changed
 // page, TEMP tables, sorts, compiled statements), below the memory budget.

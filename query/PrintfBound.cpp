@@ -1,8 +1,15 @@
 #include "PrintfBound.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// The engine's largest precision for a real, and what its working buffer
+// takes at least beyond the precision and width (the integer digits of a
+// fixed-point number come on top).
+constexpr int kRealPrecisionCap = 100'000'000;
+constexpr std::int64_t kRealBufferExtra = 15;
 
 enum class Conversion { Integer, Real, Character, Text, Percent, Count, Stop };
 
@@ -132,10 +139,19 @@ std::int64_t PrintfLeastBytes(const char* format, const PrintfArguments& argumen
         take(PrintfUse::Text);
         least = std::max({width, precision, 1});
         break;
-      case Conversion::Real:
-        take(PrintfUse::Real);
+      case Conversion::Real: {
+        const bool given = take(PrintfUse::Real);
         least = std::max(width, 1);
+        if (arguments.RealDigits == nullptr) break;
+        // The engine's default and cap of the precision; %g writes one digit fewer.
+        std::int64_t digits = precision < 0 ? 6 : std::min(precision, kRealPrecisionCap);
+        if ((c == 'g' || c == 'G') && digits > 0) --digits;
+        // An infinite value is written as "Inf" before any digit, and a
+        // working buffer longer than the limit ends the engine's output.
+        const double value = given && arguments.Real != nullptr ? arguments.Real(arguments.Context, used - 1) : 0.0;
+        if (std::isfinite(value) && digits + width + kRealBufferExtra <= stopAt) *arguments.RealDigits += digits;
         break;
+      }
       case Conversion::Text:
         take(PrintfUse::Text);
         least = width;

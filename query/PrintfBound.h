@@ -11,12 +11,18 @@ enum class PrintfUse : unsigned char { None, Integer, Real, Text };
 // i-th of them (0 for the first after the format) as the engine converts it
 // to a 64-bit integer. Only asked for indexes below `Count`. When `Uses` is
 // given (`Count` entries, all None), how each argument is read is written
-// there, up to where the reading stopped.
+// there, up to where the reading stopped. When `RealDigits` is given, the
+// digits the engine fills in for the reals are added there: the precision,
+// as the engine takes it, of each conversion of a finite real (`Real(Context,
+// i)` the i-th argument as the engine converts it to a real; without it
+// every real is taken as finite) whose working buffer fits within `stopAt`.
 struct PrintfArguments {
   int Count = 0;
   std::int64_t (*Value)(const void* context, int index) = nullptr;
   const void* Context = nullptr;
   PrintfUse* Uses = nullptr;
+  std::int64_t* RealDigits = nullptr;
+  double (*Real)(const void* context, int index) = nullptr;
 };
 
 // The fewest bytes the engine's printf() writes for `format` (NUL-terminated,

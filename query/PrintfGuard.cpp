@@ -1,5 +1,6 @@
 #include "PrintfGuard.h"
 
+#include "EngineLimits.h"
 #include "PrintfBound.h"
 
 #include <sqlite3.h>
@@ -15,15 +16,21 @@ namespace {
 // loaded while a guarded connection is open.
 std::atomic<void* (*)(sqlite3_context*)> gUserData{nullptr};
 
-// As the engine's printf reads a `*`: the argument's 64-bit integer value.
-struct IntegerReader {
+// The arguments as the engine's printf reads them: a `*` and an integer as a
+// 64-bit integer, a real conversion's as a real.
+struct ArgumentReader {
   const SQLiteApi* Api;
   sqlite3_value** Values;
 };
 
 std::int64_t ReadInteger(const void* context, int index) {
-  const auto* reader = static_cast<const IntegerReader*>(context);
+  const auto* reader = static_cast<const ArgumentReader*>(context);
   return reader->Api->value_int64(reader->Values[index]);
+}
+
+double ReadReal(const void* context, int index) {
+  const auto* reader = static_cast<const ArgumentReader*>(context);
+  return reader->Api->value_double(reader->Values[index]);
 }
 
 constexpr int kFunctionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -71,13 +78,21 @@ void PrintfGuard::Answer(sqlite3_context* context, int argc, sqlite3_value** arg
     // A NULL format, or one the engine runs out of memory converting, gives
     // the engine's answer for it below.
     if (const unsigned char* format = api.value_text(argv[0])) {
-      const IntegerReader reader{&api, argv + 1};
+      const ArgumentReader reader{&api, argv + 1};
       const bool fits = static_cast<std::size_t>(argc - 1) <= uses.size();
-      const PrintfArguments arguments{argc - 1, ReadInteger, &reader, fits ? uses.data() : nullptr};
+      std::int64_t realDigits = 0;
+      const PrintfArguments arguments{argc - 1, ReadInteger, &reader, fits ? uses.data() : nullptr, &realDigits,
+                                      ReadReal};
       // The engine gives up on a result that reaches the limit, and answers
       // NULL, not an error.
       if (PrintfLeastBytes(reinterpret_cast<const char*>(format), arguments, maxLength) >= maxLength) {
         api.result_null(context);
+        return;
+      }
+      // The one bound of the program's own: the engine would give a value,
+      // after seconds that no interrupt shortens.
+      if (realDigits > kMaxPrintfRealDigits) {
+        api.result_error_toobig(context);
         return;
       }
       read = fits;

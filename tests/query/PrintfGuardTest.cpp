@@ -524,6 +524,63 @@ TEST(PrintfLeastBytes, ReachesTheLimitForTheEnginesLongLoops) {
   EXPECT_LT(PrintfLeastBytes("%.*c", below, limit), limit);
 }
 
+// The digits the engine fills in for reals: each conversion's precision as
+// the engine takes it (6 by default, %g one fewer, at most 100,000,000),
+// counted where a finite value meets a working buffer the engine allows.
+TEST(PrintfLeastBytes, CountsTheDigitsOfReals) {
+  const std::int64_t limit = kMaxValueBytes;
+  struct Case {
+    std::string Format;
+    std::vector<double> Reals;
+    std::int64_t Digits;
+  };
+  const Case cases[] = {
+      {"%f|%e|%E|%g|%G", {1, 1, 1, 1, 1}, 6 + 6 + 6 + 5 + 5},
+      {"%.0g|%.1g|%.0f|%10.3f|%!.20g", {1, 1, 1, 1, 1}, 0 + 0 + 0 + 3 + 19},
+      {"%.99999900g%.99999900g", {1.5, -2.5}, 2 * 99'999'899},
+      {"%.2000000000f", {1.5}, 0},                          // capped, yet its buffer passes the limit
+      {"%.99999985f|%.99999986f", {1.5, 1.5}, 99'999'985},  // the second buffer passes the limit
+      {"%25.99999980f", {1.5}, 0},                          // so does this one, with its width
+      {"%.99999900g%.99999900g", {1e308 * 10, -1e308 * 10}, 0},  // infinite: "Inf" without digits
+      {"%.99999900g", {}, 99'999'899},                           // a missing argument is 0.0
+      {"%d%s%c%.5d", {1, 1, 1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    std::int64_t digits = 0;
+    const PrintfArguments arguments{static_cast<int>(c.Reals.size()),
+                                    [](const void*, int) -> std::int64_t { return 0; },
+                                    c.Reals.data(),
+                                    nullptr,
+                                    &digits,
+                                    [](const void* values, int i) { return static_cast<const double*>(values)[i]; }};
+    PrintfLeastBytes(c.Format.c_str(), arguments, limit);
+    EXPECT_EQ(digits, c.Digits) << c.Format;
+  }
+}
+
+// More digits than kMaxPrintfRealDigits in one call, which the engine would
+// fill in for seconds, fail as too big; infinite reals and conversions the
+// engine refuses a buffer for give the engine's own outcome, at once.
+TEST_F(PrintfThroughTheQuery, TooManyDigitsOfRealsFailAsTooBig) {
+  Connection().SetConnected(true);
+  PlainConnection engine;
+  const auto call = [](const std::string& conversion, int times, const std::string& value) {
+    std::string format, arguments;
+    for (int i = 0; i < times; ++i) {
+      format += conversion;
+      arguments += ", " + value;
+    }
+    return "printf('" + format + "'" + arguments + ")";
+  };
+  const int times = static_cast<int>(kMaxPrintfRealDigits / 99'999'899) + 1;
+  const Outcome refused = Select(Connection().Handle(), call("%.99999900g", times, "1.5"));
+  EXPECT_EQ(refused.Rc, SQLITE_TOOBIG) << refused;
+  EXPECT_EQ(refused.Message, "string or blob too big");
+  for (const std::string& c : {call("%.99999900g", times, "1e308 * 10"), call("%.*g", times, "200000000, 1.5"),
+                               call("%.99999900g", 1, "1.5")})
+    EXPECT_EQ(Select(Connection().Handle(), c), Select(engine.Handle(), c)) << c;
+}
+
 // Formats built at random from the pieces the engine reads (flags, digits,
 // `*`, `.`, `l`, every conversion character, literal text), with arguments
 // of every type, against the engine at a small limit: the guard's value is
