@@ -1,8 +1,11 @@
 #include "SQLiteLibrary.h"
 
+#include "EngineAllocator.h"
 #include "Exception.h"
 
 #include "platform/SharedLibrary.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,7 +42,11 @@ bool ResolveOwnFunctions(void* h, SQLiteApi& a) {
          Resolve(h, "sqlite3_result_error_toobig", a.result_error_toobig) &&
          Resolve(h, "sqlite3_value_dup", a.value_dup) && Resolve(h, "sqlite3_value_free", a.value_free) &&
          Resolve(h, "sqlite3_malloc64", a.malloc64) && Resolve(h, "sqlite3_realloc64", a.realloc64) &&
-         Resolve(h, "sqlite3_free", a.free);
+         Resolve(h, "sqlite3_free", a.free)
+#if defined(_WIN32)
+         && Resolve(h, "sqlite3_config", a.config)
+#endif
+      ;
 }
 
 bool ResolveAll(void* h, SQLiteApi& a) {
@@ -88,6 +95,13 @@ const SQLiteApi& SQLiteLibrary::Acquire(const std::string& libraryName) {
     if (handle != nullptr) platform::CloseSharedLibrary(handle);
     throw EInOutError(LoadFailureMessage(libraryName));
   }
+#if defined(_WIN32)
+  // The C library's realloc copies a large block each time it grows; the
+  // engine grows the texts it builds a few bytes at a time near the value
+  // limit. Refused once the engine has started (another user of the same
+  // library in this process came first), which leaves its own allocator.
+  api.config(SQLITE_CONFIG_MALLOC, &GrowingEngineAllocator());
+#endif
   s.handle = handle;
   s.name = libraryName;
   s.api = api;

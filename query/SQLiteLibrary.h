@@ -72,6 +72,10 @@ struct SQLiteApi {
   void* (*malloc64)(std::uint64_t) = nullptr;
   void* (*realloc64)(void*, std::uint64_t) = nullptr;
   void (*free)(void*) = nullptr;
+#if defined(_WIN32)
+  // The engine's allocator, set before the engine starts (EngineAllocator.h).
+  int (*config)(int, ...) = nullptr;
+#endif
 };
 
 // The engine library's file name on this platform.
