@@ -10,6 +10,13 @@
 
 namespace {
 
+#if defined(_WIN32)
+// The program sets this allocator as it loads the engine, before the engine
+// starts; the tests' process starts the engine itself before that, so it is
+// set here, as the process starts, for every test to run as the program does.
+[[maybe_unused]] const int kProgramsAllocator = sqlite3_config(SQLITE_CONFIG_MALLOC, &GrowingEngineAllocator());
+#endif
+
 const sqlite3_mem_methods& M() { return GrowingEngineAllocator(); }
 
 bool Aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 8 == 0; }
