@@ -3,6 +3,7 @@
 #include "GridColors.h"
 #include "GridPainting.h"
 #include "GridRules.h"
+#include "HeaderRoom.h"
 #include "TDBGrid.h"
 
 #include <QAbstractButton>
@@ -96,8 +97,10 @@ bool GridHeaders::ReleaseSections(int sectionsBefore, int sectionsAfter) {
   if (FGrid.verticalHeader()->model() != FGrid.model()) return true;
   if (sectionsBefore - sectionsAfter < kFreshRowHeaderFrom) return false;
   // Without a model the header forgets its sections in one step; its room
-  // goes with it when the fresh one replaces it.
+  // is given back on the releasing thread, and the header itself goes when
+  // the fresh one replaces it.
   FGrid.verticalHeader()->setModel(nullptr);
+  ReleaseRoomInBackground(*FGrid.verticalHeader());
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "GridColors.h"
+#include "BackgroundRelease.h"
 #include "GridHeaders.h"
+#include "HeaderRoom.h"
 #include "ResultTableModel.h"
 #include "ResultsTestSupport.h"
 #include "TDBGrid.h"
@@ -116,6 +118,18 @@ void Drag(QWidget* w, QPoint from, QPoint to, int steps) {
   QTest::mouseRelease(w, Qt::LeftButton, {}, to);
 }
 
+// A model of `rows` empty rows, for a header alone.
+class RowsModel : public QAbstractTableModel {
+public:
+  explicit RowsModel(int rows) : FRows(rows) {}
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+  QVariant data(const QModelIndex&, int) const override { return {}; }
+
+private:
+  int FRows;
+};
+
 class PaintCounter : public QObject {
 public:
   int paints = 0;
@@ -156,6 +170,7 @@ private slots:
   void columnsMovedAndResizedUntilClose();
   void mouse();
   void rowHeaderAfterLargeResult();
+  void headerRoomReleased();
   void accessibleTable();
   void navigatorButtons();
   void statusLine();
@@ -789,6 +804,33 @@ void ResultViewTest::rowHeaderAfterLargeResult() {
   // A small result keeps the header it has.
   v.data.Run(Numbers(20));
   QCOMPARE(g.verticalHeader(), fresh.data());
+}
+
+void ResultViewTest::headerRoomReleased() {
+  RowsModel big(100000), small(5);
+  QHeaderView header(Qt::Vertical);
+  header.setDefaultSectionSize(30);
+  header.setModel(&big);
+  QCOMPARE(header.count(), 100000);
+  // A header that still has its sections keeps them and their room.
+  ReleaseRoomInBackground(header);
+  AwaitBackgroundRelease();
+  QCOMPARE(header.count(), 100000);
+  QVERIFY(SectionRoom(header) >= 100000);
+
+  // Emptied, it keeps the room until it is handed over.
+  header.setModel(nullptr);
+  QVERIFY(SectionRoom(header) >= 100000);
+  ReleaseRoomInBackground(header);
+  AwaitBackgroundRelease();
+  QCOMPARE(SectionRoom(header), 0);
+
+  // The header is as it was: a model given later has its sections, in place.
+  header.setModel(&small);
+  QCOMPARE(header.count(), 5);
+  QCOMPARE(header.sectionPosition(4), 4 * 30);
+  QCOMPARE(header.length(), 5 * 30);
+  QCOMPARE(header.logicalIndexAt(3 * 30 + 1), 3);
 }
 
 void ResultViewTest::accessibleTable() {
