@@ -14,11 +14,20 @@ struct Batch {
   Batch* Next;
   std::vector<ReleasedBlock> Blocks;
   ReleaseFunction Release;
+  AtProgramEnd AtEnd;
 };
 static_assert(sizeof(Batch) <= kReleaseRecordSize);
 
 void ReleaseAll(const std::vector<ReleasedBlock>& blocks, ReleaseFunction release) noexcept {
   for (const ReleasedBlock& b : blocks) release(b.At, b.Size);
+}
+
+// The record goes before the block it lives in: the first block last.
+void ReleaseBatch(Batch* batch) noexcept {
+  const std::vector<ReleasedBlock> blocks = std::move(batch->Blocks);
+  const ReleaseFunction release = batch->Release;
+  batch->~Batch();
+  for (std::size_t i = blocks.size(); i-- > 0;) release(blocks[i].At, blocks[i].Size);
 }
 
 // One thread, started ahead of the first hand-over and joined when the
@@ -36,12 +45,14 @@ public:
     }
     FWake.notify_all();
     if (FThread.joinable()) FThread.join();
-    // The pages still queued go with the process; the lists of them, which
-    // live on the heap, are given back.
+    // The pages still queued go with the process, unless they were to be
+    // released even so; the lists of them, which live on the heap, are
+    // given back.
     while (FHead != nullptr) {
       Batch* batch = FHead;
       FHead = batch->Next;
-      batch->~Batch();
+      if (batch->AtEnd == AtProgramEnd::Release) ReleaseBatch(batch);
+      else batch->~Batch();
     }
   }
 
@@ -55,11 +66,11 @@ public:
   }
 
   // False when no thread takes the blocks; the caller keeps them then.
-  bool Hand(std::vector<ReleasedBlock>& blocks, ReleaseFunction release) noexcept {
+  bool Hand(std::vector<ReleasedBlock>& blocks, ReleaseFunction release, AtProgramEnd atEnd) noexcept {
     {
       const std::lock_guard lock(FMutex);
       if (FStopping || !FThread.joinable()) return false;
-      auto* batch = new (blocks.front().At) Batch{nullptr, std::move(blocks), release};
+      auto* batch = new (blocks.front().At) Batch{nullptr, std::move(blocks), release, atEnd};
       *FTail = batch;
       FTail = &batch->Next;
     }
@@ -87,11 +98,12 @@ private:
       // the last one released.
       const std::vector<ReleasedBlock> blocks = std::move(batch->Blocks);
       const ReleaseFunction release = batch->Release;
+      const bool leaveAtEnd = batch->AtEnd == AtProgramEnd::LeaveToProcess;
       batch->~Batch();
       // At the end the process takes its pages back itself, at once: the
       // block at hand is the last one released here.
       for (std::size_t i = blocks.size(); i-- > 0;) {
-        if (FStopping.load(std::memory_order_relaxed)) break;
+        if (leaveAtEnd && FStopping.load(std::memory_order_relaxed)) break;
         release(blocks[i].At, blocks[i].Size);
       }
       lock.lock();
@@ -118,9 +130,10 @@ Releaser& TheReleaser() {
 
 void PrepareBackgroundRelease() noexcept { TheReleaser().Prepare(); }
 
-void ReleaseInBackground(std::vector<ReleasedBlock>&& blocks, ReleaseFunction release) noexcept {
+void ReleaseInBackground(std::vector<ReleasedBlock>&& blocks, ReleaseFunction release,
+                         AtProgramEnd atEnd) noexcept {
   if (blocks.empty()) return;
-  if (!TheReleaser().Hand(blocks, release)) ReleaseAll(blocks, release);
+  if (!TheReleaser().Hand(blocks, release, atEnd)) ReleaseAll(blocks, release);
 }
 
 void AwaitBackgroundRelease() noexcept { TheReleaser().Await(); }

@@ -17,14 +17,19 @@ using ReleaseFunction = void (*)(void* at, std::size_t size) noexcept;
 // later allocates nothing; a thread that cannot be had is no failure.
 void PrepareBackgroundRelease() noexcept;
 
+// What becomes of a hand-over still queued when the program ends: pages
+// mapped by the caller go with the process at once; heap memory is released
+// then, so that nothing of it is left behind as lost.
+enum class AtProgramEnd { LeaveToProcess, Release };
+
 // Takes `blocks` over; each is released with `release` soon after, on the
 // releasing thread. Never throws and allocates nothing: the hand-over's
 // record is written into the first block, which is released last. Every
 // block must be at least kReleaseRecordSize bytes. When no thread is running
 // (none prepared, none to be had, the program ending), they are released
-// here and now. At the program's end whatever is still queued goes with the
-// process.
-void ReleaseInBackground(std::vector<ReleasedBlock>&& blocks, ReleaseFunction release) noexcept;
+// here and now.
+void ReleaseInBackground(std::vector<ReleasedBlock>&& blocks, ReleaseFunction release,
+                         AtProgramEnd atEnd = AtProgramEnd::LeaveToProcess) noexcept;
 inline constexpr std::size_t kReleaseRecordSize = 64;
 
 // Returns once every block handed over before the call is released: for a

@@ -43,7 +43,7 @@ void ReleaseRoomInBackground(QHeaderView& header) noexcept {
     held->Sections.swap(d->sectionItems);
     blocks.front() = {held, sizeof(HeldRoom)};
     PrepareBackgroundRelease();
-    ReleaseInBackground(std::move(blocks), ReleaseHeldRoom);
+    ReleaseInBackground(std::move(blocks), ReleaseHeldRoom, AtProgramEnd::Release);
   } catch (const std::bad_alloc&) {
     // The room then goes with the header, on this thread.
   }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -59,6 +62,25 @@ TEST(BackgroundRelease, EveryBlockHandedOverIsReleasedOnceOnAnotherThreadBeforeT
       EXPECT_NE(gReleasedOn[cells[i]], std::this_thread::get_id()) << c.name << ", block " << i;
     }
   }
+}
+
+void ReleaseSlowly(void* /*at*/, std::size_t /*size*/) noexcept {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+void SayReleased(void* /*at*/, std::size_t /*size*/) noexcept { std::fputs("released at the end\n", stderr); }
+
+TEST(BackgroundRelease, HeapMemoryStillQueuedWhenTheProgramEndsIsReleasedThen) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alignas(std::max_align_t) static char cells[2][kReleaseRecordSize];
+        PrepareBackgroundRelease();
+        // The thread is busy with the first, or has not begun, when the program ends.
+        ReleaseInBackground({{cells[0], kReleaseRecordSize}}, ReleaseSlowly);
+        ReleaseInBackground({{cells[1], kReleaseRecordSize}}, SayReleased, AtProgramEnd::Release);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "released at the end");
 }
 
 // Whether the page holding `at` is mapped in this process.
