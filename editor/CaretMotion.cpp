@@ -112,7 +112,7 @@ void CaretMotion::PlainMove(Motion motion) {
 void CaretMotion::MoveToLineColumn(long line, long column) {
   const long position = FControl.SendScintilla(Sci::SCI_FINDCOLUMN, line, column);
   const long reached = ColumnOf(position);
-  const Caret caret{position, position == LineEnd(line) ? std::max(0L, column - reached) : 0};
+  const Caret caret{position, position == FText.LineEnd(line) ? std::max(0L, column - reached) : 0};
   FCarets.Set(caret, caret);
   FControl.SendScintilla(Sci::SCI_SCROLLCARET);
 }
@@ -147,9 +147,9 @@ void CaretMotion::Move(Motion motion, Extend extend) {
 void CaretMotion::OnToHeldBlanks(bool extend) {
   // Scintilla's line end is the end of the text; the held blanks come after.
   Caret caret = FCarets.Main();
-  const long line = LineOf(caret.position);
+  const long line = FText.LineOf(caret.position);
   const auto held = FBlanks.HeldEnd(line);
-  if (!held || caret.position != LineEnd(line)) return;
+  if (!held || caret.position != FText.LineEnd(line)) return;
   caret.virtualSpace = *held - ColumnOf(caret.position);
   FCarets.Set(caret, extend ? FCarets.MainAnchor() : caret);
   FControl.SendScintilla(Sci::SCI_SCROLLCARET);
@@ -160,10 +160,10 @@ void CaretMotion::SelectWholeLines() {
   // other way round), so the anchor's line can be found again next time.
   const Caret caret = FCarets.Main();
   const Caret anchor = FCarets.MainAnchor();
-  const long caretLine = LineOf(caret.position);
-  const long anchorLine = LineOf(anchor.position);
-  if (caret.position >= anchor.position) FCarets.Set({LineEnd(caretLine), 0}, {LineStart(anchorLine), 0});
-  else FCarets.Set({LineStart(caretLine), 0}, {LineEnd(anchorLine), 0});
+  const long caretLine = FText.LineOf(caret.position);
+  const long anchorLine = FText.LineOf(anchor.position);
+  if (caret.position >= anchor.position) FCarets.Set({FText.LineEnd(caretLine), 0}, {FText.LineStart(anchorLine), 0});
+  else FCarets.Set({FText.LineStart(caretLine), 0}, {FText.LineEnd(anchorLine), 0});
 }
 
 void CaretMotion::SetMode(TextSelectionMode mode) {
@@ -187,6 +187,3 @@ long CaretMotion::CaretColumn() const {
 }
 
 long CaretMotion::ColumnOf(long position) const { return FControl.SendScintilla(Sci::SCI_GETCOLUMN, position); }
-long CaretMotion::LineOf(long position) const { return FControl.SendScintilla(Sci::SCI_LINEFROMPOSITION, position); }
-long CaretMotion::LineStart(long line) const { return FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, line); }
-long CaretMotion::LineEnd(long line) const { return FControl.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line); }

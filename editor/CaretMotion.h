@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carets.h"
+#include "ControlText.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
 
@@ -16,7 +17,7 @@ enum TextSelectionMode { smNormal, smColumn, smLine };
 class CaretMotion {
 public:
   CaretMotion(const QsciScintillaBase& control, const HeldBlanks& blanks)
-      : FControl(control), FCarets(control), FBlanks(blanks) {}
+      : FControl(control), FText(control), FCarets(control), FBlanks(blanks) {}
   CaretMotion(const CaretMotion&) = delete;
   CaretMotion& operator=(const CaretMotion&) = delete;
 
@@ -42,11 +43,9 @@ private:
   void OnToHeldBlanks(bool extend);
   long CaretColumn() const;
   long ColumnOf(long position) const;
-  long LineOf(long position) const;
-  long LineStart(long line) const;
-  long LineEnd(long line) const;
 
   const QsciScintillaBase& FControl;
+  const ControlText FText;
   const Carets FCarets;
   const HeldBlanks& FBlanks;
   TextSelectionMode FMode = smNormal;

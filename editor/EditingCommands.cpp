@@ -1,6 +1,5 @@
 #include "EditingCommands.h"
 
-#include "ControlText.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -39,7 +38,7 @@ bool EditingCommands::EditByMessage(EditorCommand command) {
   const bool empty = FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) != 0;
   const Caret caret = FCarets.Main();
   if (it->group != Group::Always && empty)
-    group = DeletionLeavesTrailingBlank(ControlText(FControl), caret.position, caret.virtualSpace,
+    group = DeletionLeavesTrailingBlank(FText, caret.position, caret.virtualSpace,
                                         it->group == Group::IfBlanksGoBackward);
   const EditScope scope(FControl, FBlanks, group);
   FControl.SendScintilla(it->message);
@@ -111,19 +110,19 @@ void EditingCommands::Replace(long from, long to, const QString& text) {
 
 void EditingCommands::DeleteLine() {
   const Caret caret = FCarets.Main();
-  const long line = LineOf(caret.position);
+  const long line = FText.LineOf(caret.position);
   const long lines = FControl.SendScintilla(Sci::SCI_GETLINECOUNT);
   // The line with its line break; the last line with the break before it.
   // The only line leaves the editor holding no line.
-  long from = LineStart(line);
-  long to = line + 1 < lines ? LineStart(line + 1) : LineEnd(line);
-  if (line + 1 >= lines && line > 0) from = LineEnd(line - 1);
+  long from = FText.LineStart(line);
+  long to = line + 1 < lines ? FText.LineStart(line + 1) : FText.LineEnd(line);
+  if (line + 1 >= lines && line > 0) from = FText.LineEnd(line - 1);
   if (to > from) {
     FControl.SendScintilla(Sci::SCI_DELETERANGE, from, to - from);
     FUndo.Mark(caret, lines == 1);
   }
   if (lines == 1) FNoLine = true;
-  const long at = LineStart(LineOf(from));
+  const long at = FText.LineStart(FText.LineOf(from));
   FCarets.Set({at, 0}, {at, 0});
 }
 
@@ -147,7 +146,7 @@ void EditingCommands::Copy() {
   const bool single = FControl.SendScintilla(Sci::SCI_GETSELECTIONS) == 1 && !FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE);
   Caret from = FCarets.MainAnchor(), to = FCarets.Main();
   if (std::pair(to.position, to.virtualSpace) < std::pair(from.position, from.virtualSpace)) std::swap(from, to);
-  const auto held = single ? FBlanks.HeldEnd(LineOf(to.position)) : std::nullopt;
+  const auto held = single ? FBlanks.HeldEnd(FText.LineOf(to.position)) : std::nullopt;
   if (!held || to.virtualSpace == 0) {
     FControl.SendScintilla(Sci::SCI_COPY);
     return;
@@ -172,13 +171,13 @@ void EditingCommands::LineBreak() {
     FCarets.Set(FCarets.Main());
   }
   const Caret caret = FCarets.Main();
-  const long line = LineOf(caret.position);
+  const long line = FText.LineOf(caret.position);
   const long caretColumn = Column(caret.position) + caret.virtualSpace;
   // Auto indent: as far in as the line's first non-blank (not beyond the
   // caret); a line of blanks only keeps the caret's column.
   long indent = caretColumn;
-  for (long p = LineStart(line), end = LineEnd(line); p < end; ++p) {
-    if (!IsBlank(CharAt(p))) {
+  for (long p = FText.LineStart(line), end = FText.LineEnd(line); p < end; ++p) {
+    if (!IsBlank(FText.CharAt(p))) {
       indent = std::min(caretColumn, Column(p));
       break;
     }
@@ -186,9 +185,9 @@ void EditingCommands::LineBreak() {
   FControl.SendScintilla(Sci::SCI_NEWLINE);
   if (indent <= 0) return;
   const Caret after = FCarets.Main();
-  const long end = LineEnd(LineOf(after.position));
+  const long end = FText.LineEnd(FText.LineOf(after.position));
   bool textFollows = false;
-  for (long p = after.position; p < end && !textFollows; ++p) textFollows = !IsBlank(CharAt(p));
+  for (long p = after.position; p < end && !textFollows; ++p) textFollows = !IsBlank(FText.CharAt(p));
   if (textFollows) {
     const std::string blanks(static_cast<std::size_t>(indent), ' ');
     FControl.SendScintilla(Sci::SCI_ADDTEXT, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
@@ -210,14 +209,14 @@ long EditingCommands::SmartTabColumn(long line, long column) const {
   // Smart tabs: under the next word start of the nearest line above that has
   // text; none when that line ends before it.
   for (long l = line - 1; l >= 0; --l) {
-    const long start = LineStart(l), end = LineEnd(l);
+    const long start = FText.LineStart(l), end = FText.LineEnd(l);
     bool hasText = false;
-    for (long p = start; p < end && !hasText; ++p) hasText = !IsBlank(CharAt(p));
+    for (long p = start; p < end && !hasText; ++p) hasText = !IsBlank(FText.CharAt(p));
     if (!hasText) continue;
     long p = FControl.SendScintilla(Sci::SCI_FINDCOLUMN, l, column);
     if (Column(p) < column) return -1;
-    while (p < end && !IsBlank(CharAt(p))) ++p;
-    while (p < end && IsBlank(CharAt(p))) ++p;
+    while (p < end && !IsBlank(FText.CharAt(p))) ++p;
+    while (p < end && IsBlank(FText.CharAt(p))) ++p;
     return p < end ? Column(p) : -1;
   }
   return -1;
@@ -227,12 +226,12 @@ void EditingCommands::Tab() {
   // Tab over a selection replaces it, like typing.
   if (!FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY)) FControl.SendScintilla(Sci::SCI_CLEAR);
   const Caret caret = FCarets.Main();
-  const long line = LineOf(caret.position);
+  const long line = FText.LineOf(caret.position);
   const long column = Column(caret.position) + caret.virtualSpace;
   long target = SmartTabColumn(line, column);
   if (target <= column) target = (column / TabWidth + 1) * TabWidth;
   const long count = target - column;
-  if (caret.position == LineEnd(line)) {
+  if (caret.position == FText.LineEnd(line)) {
     FBlanks.Hold(count);
     return;
   }
@@ -243,7 +242,7 @@ void EditingCommands::Tab() {
 void EditingCommands::ShiftTab() {
   const long selStart = FControl.SendScintilla(Sci::SCI_GETSELECTIONSTART);
   const long selEnd = FControl.SendScintilla(Sci::SCI_GETSELECTIONEND);
-  if (LineOf(selStart) != LineOf(selEnd)) {
+  if (FText.LineOf(selStart) != FText.LineOf(selEnd)) {
     IndentLines(false);
     return;
   }
@@ -259,9 +258,9 @@ void EditingCommands::ShiftTab() {
     FCarets.Set(caret, caret);
     if (target >= realColumn) return;
   }
-  const long start = LineStart(LineOf(caret.position));
+  const long start = FText.LineStart(FText.LineOf(caret.position));
   long from = caret.position;
-  while (from > start && CharAt(from - 1) == ' ' && Column(from - 1) >= target) --from;
+  while (from > start && FText.CharAt(from - 1) == ' ' && Column(from - 1) >= target) --from;
   if (from < caret.position) FControl.SendScintilla(Sci::SCI_DELETERANGE, from, caret.position - from);
 }
 
@@ -271,26 +270,26 @@ void EditingCommands::BlockUnindent() { IndentLines(false); }
 void EditingCommands::IndentLines(bool indent) {
   const long selStart = FControl.SendScintilla(Sci::SCI_GETSELECTIONSTART);
   const long selEnd = FControl.SendScintilla(Sci::SCI_GETSELECTIONEND);
-  const long first = LineOf(selStart);
-  long last = LineOf(selEnd);
+  const long first = FText.LineOf(selStart);
+  long last = FText.LineOf(selEnd);
   // A selection that ends at a line start leaves that line alone.
-  if (last > first && selEnd == LineStart(last)) --last;
+  if (last > first && selEnd == FText.LineStart(last)) --last;
   const std::string blanks(BlockIndentWidth, ' ');
   for (long line = first; line <= last; ++line) {
-    const long start = LineStart(line);
+    const long start = FText.LineStart(line);
     if (indent) {
       // Through the target, which leaves the selection in place.
-      if (LineEnd(line) > start) {
+      if (FText.LineEnd(line) > start) {
         FControl.SendScintilla(Sci::SCI_SETTARGETSTART, start);
         FControl.SendScintilla(Sci::SCI_SETTARGETEND, start);
         FControl.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(blanks.size()), blanks.c_str());
       }
       continue;
     }
-    const long end = LineEnd(line);
+    const long end = FText.LineEnd(line);
     long count = 0;
-    while (count < BlockIndentWidth && start + count < end && CharAt(start + count) == ' ') ++count;
-    if (count == 0 && start < end && CharAt(start) == '\t') count = 1;
+    while (count < BlockIndentWidth && start + count < end && FText.CharAt(start + count) == ' ') ++count;
+    if (count == 0 && start < end && FText.CharAt(start) == '\t') count = 1;
     if (count > 0) FControl.SendScintilla(Sci::SCI_DELETERANGE, start, count);
   }
 }
@@ -300,7 +299,7 @@ void EditingCommands::Type(const QString& text, bool overwriteMode, bool highlig
   FNoLine = false;
   const bool empty = FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) != 0;
   const Caret caret = FCarets.Main();
-  const bool atLineEnd = caret.position == LineEnd(LineOf(caret.position));
+  const bool atLineEnd = caret.position == FText.LineEnd(FText.LineOf(caret.position));
   // The rows of a column selection take the blanks, and the trimming keeps
   // the column (EditScope).
   const bool column = FControl.SendScintilla(Sci::SCI_GETSELECTIONS) > 1;
@@ -311,7 +310,7 @@ void EditingCommands::Type(const QString& text, bool overwriteMode, bool highlig
   // Typing coalesces into one undo step; only an edit that may leave blanks
   // at the line end is grouped with their removal.
   const bool group =
-      !empty || overwriteMode || text.contains(u' ') || RestOfLineIsBlank(ControlText(FControl), caret.position);
+      !empty || overwriteMode || text.contains(u' ') || RestOfLineIsBlank(FText, caret.position);
   const bool overwrite = overwriteMode && empty;
   // Characters overwritten one after the other are one undo step, as typing
   // in insert mode is; Scintilla makes a step of each, which the ledger
@@ -336,7 +335,7 @@ void EditingCommands::Type(const QString& text, bool overwriteMode, bool highlig
         carets.push_back(FControl.SendScintilla(Sci::SCI_GETSELECTIONNCARET, r));
       std::sort(carets.rbegin(), carets.rend());
       for (const long from : carets) {
-        const long end = LineEnd(LineOf(from));
+        const long end = FText.LineEnd(FText.LineOf(from));
         long to = from;
         for (qsizetype n = text.toUcs4().size(); n > 0 && to < end; --n) to = FControl.SendScintilla(Sci::SCI_POSITIONAFTER, to);
         if (to > from) FControl.SendScintilla(Sci::SCI_DELETERANGE, from, to - from);
@@ -357,16 +356,12 @@ void EditingCommands::Type(const QString& text, bool overwriteMode, bool highlig
   }
   if (overwrite) FOverwriteRun = OverwriteRun{FUndo.Serial(), FCarets.Main().position};
   if (direct) {
-    const long line = LineOf(FCarets.Main().position);
-    if (highlighted && FControl.SendScintilla(Sci::SCI_GETENDSTYLED) < LineEnd(line))
-      FControl.SendScintilla(Sci::SCI_COLOURISE, LineStart(line), LineEnd(line));
+    const long line = FText.LineOf(FCarets.Main().position);
+    if (highlighted && FControl.SendScintilla(Sci::SCI_GETENDSTYLED) < FText.LineEnd(line))
+      FControl.SendScintilla(Sci::SCI_COLOURISE, FText.LineStart(line), FText.LineEnd(line));
     FControl.SendScintilla(Sci::SCI_CHOOSECARETX);
     FControl.SendScintilla(Sci::SCI_SCROLLCARET);
   }
 }
 
 long EditingCommands::Column(long position) const { return FControl.SendScintilla(Sci::SCI_GETCOLUMN, position); }
-long EditingCommands::LineOf(long position) const { return FControl.SendScintilla(Sci::SCI_LINEFROMPOSITION, position); }
-long EditingCommands::LineStart(long line) const { return FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, line); }
-long EditingCommands::LineEnd(long line) const { return FControl.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line); }
-char EditingCommands::CharAt(long position) const { return static_cast<char>(FControl.SendScintilla(Sci::SCI_GETCHARAT, position)); }

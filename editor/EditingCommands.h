@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carets.h"
+#include "ControlText.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
 #include "UndoLedger.h"
@@ -28,7 +29,7 @@ public:
   // `noLine` is the editor's: whether it holds no line at all; an edit that
   // makes a line clears it, deleting the only line sets it.
   EditingCommands(const QsciScintillaBase& control, HeldBlanks& blanks, UndoLedger& undo, bool& noLine)
-      : FControl(control), FCarets(control), FBlanks(blanks), FUndo(undo), FNoLine(noLine) {}
+      : FControl(control), FText(control), FCarets(control), FBlanks(blanks), FUndo(undo), FNoLine(noLine) {}
   EditingCommands(const EditingCommands&) = delete;
   EditingCommands& operator=(const EditingCommands&) = delete;
 
@@ -60,12 +61,9 @@ private:
   void BlockUnindent();
   void IndentLines(bool indent);
   long Column(long position) const;
-  long LineOf(long position) const;
-  long LineStart(long line) const;
-  long LineEnd(long line) const;
-  char CharAt(long position) const;
 
   const QsciScintillaBase& FControl;
+  const ControlText FText;
   const Carets FCarets;
   HeldBlanks& FBlanks;
   UndoLedger& FUndo;
