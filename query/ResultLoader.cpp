@@ -4,6 +4,7 @@
 #include "DateTimeConv.h"
 #include "NumericConv.h"
 #include "RowStore.h"
+#include "RowValues.h"
 #include "SQLiteLibrary.h"
 
 #include <sqlite3.h>
@@ -171,7 +172,7 @@ std::vector<TFieldDef> MakeFieldDefs(const SQLiteApi& api, sqlite3_stmt* stmt, b
 }
 
 void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldDef>& fields,
-             RowStore& store) {
+             RowStore& store, RowValues& values) {
   // Numbers go straight into the row's slots; texts are gathered and copied
   // when the row is committed, so a conversion failure appends nothing. The
   // views point into the engine's buffers, which stay valid until the next
@@ -192,14 +193,16 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
 
   const RowStore::RowSlots row = store.BeginRow();
   const int count = static_cast<int>(fields.size());
+  values.Take(api, stmt, count);
   for (int i = 0; i < count; ++i) {
     const TFieldDef& def = fields[static_cast<std::size_t>(i)];
     const auto slot = static_cast<std::size_t>(store.SlotOf(i));
-    // The value itself, then one call for its storage class and one to read
-    // it: the column calls would each look the column up and check the
-    // connection for a failed allocation again. The connection is opened
-    // without the engine's mutex, where the value may be read directly.
-    sqlite3_value* value = api.column_value(stmt, i);
+    // The value itself (one engine call for the whole row, see RowValues),
+    // then one call for its storage class and one to read it: the column
+    // calls would each look the column up and check the connection for a
+    // failed allocation again. The connection is opened without the
+    // engine's mutex, where the value may be read directly.
+    sqlite3_value* value = values[i];
     const int storage = api.value_type(value);
     if (storage == SQLITE_NULL || def.DataType == ftUnknown) {
       RowStore::SetNull(row, i);
@@ -209,13 +212,15 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
         row.Numbers[slot] = 0;
       continue;
     }
-    // The engine hands back no text for an empty blob, or when converting
-    // the value to text runs out of memory.
+    // The engine hands back no text for a value that is not NULL only when
+    // converting it to text ran out of memory; its count of bytes is then 0,
+    // which must not pass for an empty text. An empty blob may come back
+    // without text in other builds of the engine: it is empty either way.
     const auto text = [&](bool wide, std::size_t limit) {
       const void* p = wide ? api.value_text16(value) : api.value_text(value);
       const auto n = static_cast<std::size_t>(wide ? api.value_bytes16(value) : api.value_bytes(value));
       if (p == nullptr) {
-        if (n != 0) throw std::bad_alloc();
+        if (n != 0 || storage != SQLITE_BLOB) throw std::bad_alloc();
         return std::string_view();
       }
       return std::string_view(static_cast<const char*>(p), std::min(n, limit));
@@ -240,8 +245,11 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
       case ftBlob:
       case ftBytes:
       case ftVarBytes: {
+        // No bytes come back for an empty blob or text, and when there was
+        // no memory to turn a number into text.
         const auto* p = static_cast<const char*>(api.value_blob(value));
         auto n = static_cast<std::size_t>(api.value_bytes(value));
+        if (p == nullptr && (n != 0 || storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)) throw std::bad_alloc();
         if (def.DataType != ftBlob) n = std::min(n, size);
         put(p == nullptr ? std::string_view() : std::string_view(p, n));
         break;

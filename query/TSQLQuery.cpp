@@ -98,6 +98,7 @@ void TSQLQuery::SetSQL(const std::string& text) {
 
 void TSQLQuery::UnPrepare() noexcept {
   FStatement.reset();
+  FRowValues.Forget();
   FRowPending = false;
 }
 
@@ -225,7 +226,7 @@ bool TSQLQuery::InternalFetch(RowStore& store) {
     FRowPending = true;
   }
   // A row that cannot be loaded stays pending: it is neither skipped nor lost.
-  LoadRow(api, FStatement.get(), FDefs, store);
+  LoadRow(api, FStatement.get(), FDefs, store, FRowValues);
   FRowPending = false;
   return true;
 }

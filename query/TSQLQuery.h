@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowValues.h"
 #include "TDataSet.h"
 
 #include <memory>
@@ -102,4 +103,5 @@ private:
   bool FFetchDone = false;   // the statement reported its end; never step it again
   bool FInTransactionBefore = false;  // the engine's transaction before the last step
   std::vector<TFieldDef> FDefs;
+  RowValues FRowValues;
 };

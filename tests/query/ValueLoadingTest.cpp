@@ -1,5 +1,7 @@
 #include "StatementDataSet.h"
 
+#include "RowStore.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -321,6 +323,38 @@ TEST(LoadEdgeCases, WideRowsKeepEveryColumnAndNull) {
       }
     }
   }
+}
+
+// A number read as text or bytes is converted by the engine, with memory of
+// its own. Without that memory the row fails to load: the value never passes
+// for an empty one. (The engine leaves the value NULL then, which is why a
+// data set never fetches again after a failure.)
+TEST(LoadEdgeCases, ValueThatFindsNoMemoryToBeReadFailsTheRow) {
+  const SQLiteLibraryUse library;
+  const SQLiteApi& api = library.Api();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  const struct {
+    const char* select;
+    TFieldType kind;
+  } cases[] = {{"SELECT 2.5", ftString},     {"SELECT 42", ftMemo},          {"SELECT 2.5", ftWideString},
+               {"SELECT 42", ftBlob},        {"SELECT 2.5", ftVarBytes}};
+  const sqlite3_int64 limit = sqlite3_hard_heap_limit64(-1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.select);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, c.select, -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const std::vector<TFieldDef> defs = {{"v", c.kind, 20, 0}};
+    RowStore store({c.kind});
+    RowValues values;
+    sqlite3_hard_heap_limit64(sqlite3_memory_used());
+    EXPECT_THROW(LoadRow(api, stmt, defs, store, values), std::bad_alloc);
+    sqlite3_hard_heap_limit64(limit);
+    EXPECT_EQ(store.RowCount(), 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace
