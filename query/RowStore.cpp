@@ -150,11 +150,14 @@ char* RowStore::StoreArea(std::size_t size) {
   return at;
 }
 
-void RowStore::CheckBudget(std::size_t growth) const {
+inline void RowStore::CheckBudget(std::size_t growth) const {
   // The rows' share of the views is counted for the rows held so far as well.
   const std::size_t held = FAllocated + static_cast<std::size_t>(FRowCount) * kViewBytesPerRow;
-  if (held > FBudget || growth > FBudget - held) throw EOutOfMemory(ResultTooLargeMessage(FRowCount));
+  if (held > FBudget || growth > FBudget - held) [[unlikely]]
+    FailBudget();
 }
+
+void RowStore::FailBudget() const { throw EOutOfMemory(ResultTooLargeMessage(FRowCount)); }
 
 RowStore::RowSlots RowStore::BeginRow() {
   if (FRowCount == INT_MAX) throw EDatabaseError("Too many rows in the result");

@@ -76,6 +76,7 @@ private:
   void* Allocate(std::size_t size);
   char* StoreArea(std::size_t size);
   void CheckBudget(std::size_t growth) const;
+  [[noreturn]] void FailBudget() const;  // apart, so that the check itself stays small
   // The parts of row `row`'s block.
   char* BlockOf(int row) const { return FBlocks[static_cast<std::size_t>(row) >> FRowShift]; }
   std::size_t InBlock(int row) const { return static_cast<std::size_t>(row) & ((std::size_t{1} << FRowShift) - 1); }

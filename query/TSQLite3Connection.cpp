@@ -175,10 +175,6 @@ int TSQLite3Connection::OnProgress(void* connection) noexcept {
   }
 }
 
-void TSQLite3Connection::NotifyBusy() {
-  if (FRunObserver != nullptr) FRunObserver->Busy();
-}
-
 void TSQLite3Connection::Interrupt() noexcept {
   if (FHandle != nullptr) Api().interrupt(FHandle.get());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintfGuard.h"
+#include "RunObserver.h"
 #include "SQLiteLibrary.h"
 
 #include <exception>
@@ -11,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-class RunObserver;
 class TSQLTransaction;
 class TSQLQuery;
 
@@ -117,8 +117,11 @@ public:
     FObserverFailure = nullptr;
   }
   RunObserver* Observer() const { return FRunObserver; }
-  // Tells the observer that a statement is busy (the query's fetch loop).
-  void NotifyBusy();
+  // Tells the observer that a statement is busy (the query's fetch loop,
+  // once per row: here, where the call can be inlined).
+  void NotifyBusy() {
+    if (FRunObserver != nullptr) FRunObserver->Busy();
+  }
   // Makes the running statement fail with the engine's "interrupted" as soon
   // as the engine looks (a fraction of a second at most). Safe from Busy, and
   // from another thread while the connection's own thread runs a statement.
