@@ -233,6 +233,7 @@ bool TSQLQuery::InternalFetch(RowStore& store) {
 
 void TSQLQuery::InternalClose() noexcept {
   FStatement.reset();
+  FRowValues.Forget();
   FRowPending = false;
   FFetchDone = false;
   FDefs.clear();
