@@ -1,8 +1,8 @@
 #include "RunProgress.h"
 
 #include "BlockedClose.h"
-#include "TDataSet.h"
-#include "TSQLite3Connection.h"
+#include "EngineLink.h"
+#include "RemoteObjects.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,9 +24,6 @@ namespace {
 
 // How often the dialog's count of rows follows the run.
 constexpr int kRowsTextEveryMs = 100;
-// Rows and engine steps between two updates of that count: reading it costs
-// a fast fetch loop a little per row.
-constexpr unsigned kCallsPerCount = 16;
 // How long the window waits for a run without letting its events in: far
 // below a frame, so nothing shows the difference.
 constexpr int kQuickRunMs = 5;
@@ -93,14 +90,19 @@ private:
   const RunProgress& FRun;
 };
 
-RunProgress::RunProgress(QWidget* owner, TSQLite3Connection& connection, const TDataSet& rows, int showAfterMs)
-    : FOwner(owner), FConnection(connection), FPrevious(connection.Observer()), FRows(rows), FShowAfterMs(showAfterMs) {
-  FConnection.SetRunObserver(this);
+RunProgress::RunProgress(QWidget* owner, remote::TSQLite3Connection& connection, int showAfterMs)
+    : FOwner(owner), FConnection(connection), FShowAfterMs(showAfterMs) {
+  if (engine::Control* control = FConnection.Link().Control()) {
+    control->Cancel.store(0);
+    control->RowsRead.store(0);
+  }
 }
 
-RunProgress::~RunProgress() {
-  FConnection.SetRunObserver(FPrevious);
-  delete FDialog.data();
+RunProgress::~RunProgress() { delete FDialog.data(); }
+
+int RunProgress::RowsRead() const {
+  const engine::Control* control = FConnection.Link().Control();
+  return control != nullptr ? control->RowsRead.load(std::memory_order_relaxed) : 0;
 }
 
 QString RunProgress::RowsText(int rows) { return QString::number(rows) + QStringLiteral(" Datensätze gelesen"); }
@@ -128,7 +130,8 @@ void RunProgress::Run(const std::function<void()>& work) {
       loop.quit();
       return;
     }
-    if (FRowsLabel != nullptr) FRowsLabel->setText(RowsText(FRowsRead.load(std::memory_order_relaxed)));
+    if (FCancelled && FSinceCancel.isValid() && FSinceCancel.elapsed() >= kKillAfterMs) FConnection.Link().Kill();
+    if (FRowsLabel != nullptr) FRowsLabel->setText(RowsText(RowsRead()));
   });
   if (!FCancelled) show.start(FShowAfterMs);
   rows.start(kRowsTextEveryMs);
@@ -172,13 +175,6 @@ void RunProgress::Run(const std::function<void()>& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void RunProgress::Busy() {
-  if (++FCalls % kCallsPerCount != 0) return;
-  FRowsRead.store(FRows.RecordCount(), std::memory_order_relaxed);
-  // An interrupt that came between two statements found none to stop.
-  if (FCancelled.load(std::memory_order_relaxed)) FConnection.Interrupt();
-}
-
 void RunProgress::ShowDialog() {
   if (FCancelled) return;  // ending anyway, within moments
   auto* dialog = new QDialog(FOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -186,7 +182,7 @@ void RunProgress::ShowDialog() {
   dialog->setWindowTitle(QStringLiteral("Abfrage läuft"));
   dialog->setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(dialog);
-  FRowsLabel = new QLabel(RowsText(FRowsRead.load(std::memory_order_relaxed)), dialog);
+  FRowsLabel = new QLabel(RowsText(RowsRead()), dialog);
   FRowsLabel->setMinimumWidth(220);
   layout->addWidget(FRowsLabel);
   auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), dialog);
@@ -201,13 +197,20 @@ void RunProgress::ShowDialog() {
 }
 
 void RunProgress::Abandon() noexcept {
-  Cancel();
+  Stop();
   if (FWorker.joinable() && FWorker.get_id() != std::this_thread::get_id()) FWorker.join();
+}
+
+void RunProgress::Stop() noexcept {
+  Cancel();
+  FConnection.Link().Kill();
 }
 
 void RunProgress::Cancel() noexcept {
   if (FCancelled.exchange(true)) return;
-  // The engine's interrupt is the one call made to a connection from another
-  // thread than the one running its statement.
-  FConnection.Interrupt();
+  FSinceCancel.start();
+  // The engine looks at the flag while its statement works, and the next
+  // statement of the run sees it too; a call that never comes back to look
+  // is ended with the engine.
+  if (engine::Control* control = FConnection.Link().Control()) control->Cancel.store(1);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "RunObserver.h"
-
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <atomic>
@@ -12,23 +11,28 @@ class QDialog;
 class QLabel;
 class QObject;
 class QWidget;
-class TDataSet;
+namespace remote {
 class TSQLite3Connection;
+}
 
 // One run of the query. The work (open, fetch, count) is carried out on a
 // worker thread that alone uses the connection and the data set until it has
-// ended; meanwhile the user-interface thread waits in an event loop of its
-// own. The window repaints and answers the accessibility bus, but no input
-// reaches it: only the run's dialog takes input. Once the run has been busy
-// for the delay, the modal "Abfrage läuft" dialog shows over `owner`, with the
-// rows read so far and "Abbrechen" (also Escape and the close box), which
-// interrupts the statement, even inside one long engine step. A run that ends
-// sooner shows nothing.
-class RunProgress final : public RunObserver {
+// ended, waiting there for the engine's process; meanwhile the
+// user-interface thread waits in an event loop of its own. The window
+// repaints and answers the accessibility bus, but no input reaches it: only
+// the run's dialog takes input. Once the run has been busy for the delay,
+// the modal "Abfrage läuft" dialog shows over `owner`, with the rows read so
+// far and "Abbrechen" (also Escape and the close box), which asks the engine
+// to stop the statement; an engine that has not stopped a second later is
+// stuck inside one call and is ended (the window starts a fresh one). A run
+// that ends sooner shows nothing.
+class RunProgress final {
 public:
   static constexpr int kShowAfterMs = 2000;
+  // How long an engine asked to stop may take before it is ended.
+  static constexpr int kKillAfterMs = 1000;
 
-  RunProgress(QWidget* owner, TSQLite3Connection& connection, const TDataSet& rows, int showAfterMs = kShowAfterMs);
+  RunProgress(QWidget* owner, remote::TSQLite3Connection& connection, int showAfterMs = kShowAfterMs);
   ~RunProgress();
   RunProgress(const RunProgress&) = delete;
   RunProgress& operator=(const RunProgress&) = delete;
@@ -41,14 +45,13 @@ public:
 
   // Stops the run as "Abbrechen" does (the user-interface thread).
   void Cancel() noexcept;
+  // Ends the engine now, for a program that is ending: it would only be
+  // waited for.
+  void Stop() noexcept;
   // Stops the run and waits for the worker here, for a program that ends
-  // without returning to Run (its display gone).
+  // without returning to Run (its display gone, or Halt).
   void Abandon() noexcept;
   bool Cancelled() const { return FCancelled.load(); }
-
-  // On the worker: keeps the count of rows read for the dialog, and repeats
-  // an interrupt that found no statement running.
-  void Busy() override;
 
   // The dialog's line for `rows` rows read.
   static QString RowsText(int rows);
@@ -57,14 +60,13 @@ private:
   class InputBlock;
   void ShowDialog();
 
+  int RowsRead() const;
+
   QWidget* FOwner;
-  TSQLite3Connection& FConnection;
-  RunObserver* FPrevious;
-  const TDataSet& FRows;
+  remote::TSQLite3Connection& FConnection;
   const int FShowAfterMs;
-  unsigned FCalls = 0;
-  std::atomic<int> FRowsRead{0};
   std::atomic<bool> FCancelled{false};
+  QElapsedTimer FSinceCancel;
   std::thread FWorker;
   QPointer<QDialog> FDialog;
   QLabel* FRowsLabel = nullptr;

@@ -5,6 +5,9 @@
 #include "OrderlyEnd.h"
 #include "fMain.h"
 
+#include "EngineLink.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -24,6 +27,17 @@ void OnDisplayLost() {
   if (auto* form = qobject_cast<TForm1*>(Application->MainForm())) form->EndNow();
 }
 
+// The engine's program: beside this one (the build tree, Windows), else
+// where an installed tree keeps it.
+QString EngineProgram() {
+  const QDir here(QCoreApplication::applicationDirPath());
+  for (const QString& at : {here.filePath(QStringLiteral("quorvel-engine")),
+                            here.filePath(QStringLiteral(QUORVEL_ENGINE_DIR "/quorvel-engine"))})
+    for (const QString& suffix : {QString(), QStringLiteral(".exe")})
+      if (QFileInfo(at + suffix).isFile()) return QDir::cleanPath(at + suffix);
+  return here.filePath(QStringLiteral("quorvel-engine"));
+}
+
 }  // namespace
 bool RequireDerivedFormResource = false;
 
@@ -36,6 +50,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);
+  if (!EngineLink::ProgramSet()) EngineLink::SetProgram(QDir::toNativeSeparators(EngineProgram()).toStdString());
   // The window is the only one: closing it ends the program.
   setQuitOnLastWindowClosed(true);
   // The data end before anything of the window is taken down, so that no

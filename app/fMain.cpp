@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "Dialogs.h"
+#include "EngineLink.h"
 #include "Exception.h"
 #include "MoveGuard.h"
 #include "MemoryBudget.h"
@@ -25,6 +26,13 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const QString kDescriptionResource = QStringLiteral(":/forms/TFORM1.json");
+
+// How long the engine may take at the end to roll back and close before it
+// is ended: far less than anyone waits for a closing window.
+constexpr int kEngineEndWaitMs = 500;
+
+// The first line of every report of a failed run.
+const QString kRunFailureHead = QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n");
 
 // Far more than the window's teardown allocates (a few hundred bytes in Qt's
 // and QScintilla's destructors); address space only, never touched.
@@ -150,7 +158,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), FRunDialogDelayMs(RunProgress::
   {
     const QString sample = QString::fromStdString(ResultTooLargeMessage(0));
     const qsizetype zero = sample.indexOf(QStringLiteral(" 0 ")) + 1;
-    FMemoryHead = QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + sample.left(zero);
+    FMemoryHead = kRunFailureHead + sample.left(zero);
     FMemoryTail = sample.mid(zero + 1);
     FMemoryText.reserve(FMemoryHead.size() + FMemoryTail.size() + 24);
   }
@@ -202,13 +210,15 @@ TForm1::~TForm1() {
 
 void TForm1::EndData() noexcept {
   FReserve.reset();
+  // No path takes the data down under a running statement: the run's
+  // engine is ended and its worker waited for first.
+  if (FRun != nullptr) FRun->Abandon();
   if (!SQLQuery1 || !DBConnection) return;
   // Suspended for good: the views are not told of the close, so nothing here
   // rebuilds a view or allocates.
   if (!SQLQuery1->ControlsDisabled()) SQLQuery1->DisableControls();
   SQLQuery1->Close();
-  if (SQLTransaction1) SQLTransaction1->EndTransaction();
-  DBConnection->SetConnected(false);
+  DBConnection->End(kEngineEndWaitMs);
 }
 
 void TForm1::ReadDescription(const QJsonObject& d) {
@@ -290,10 +300,10 @@ void TForm1::CreateControls(const QJsonObject& d) {
 void TForm1::CreateComponents(const QJsonObject& d) {
   FindComponent(d, QStringLiteral("Datasource1"), QStringLiteral("TDataSource"));
   Datasource1 = std::make_unique<TDataSource>();
-  SQLQuery1 = std::make_unique<TSQLQuery>();
-  DBConnection = std::make_unique<TSQLite3Connection>();
+  SQLQuery1 = std::make_unique<remote::TSQLQuery>();
+  DBConnection = std::make_unique<remote::TSQLite3Connection>();
   SynSQLSyn1 = std::make_unique<TSynSQLSyn>();
-  SQLTransaction1 = std::make_unique<TSQLTransaction>();
+  SQLTransaction1 = std::make_unique<remote::TSQLTransaction>();
 
   const QJsonObject query = FindComponent(d, QStringLiteral("SQLQuery1"), QStringLiteral("TSQLQuery"));
   SQLQuery1->SetName("SQLQuery1");
@@ -366,12 +376,13 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A close during a run stops it as "Abbrechen" does; the window closes as
-  // soon as the run has given the data objects back.
+  // A close during a run ends the run's engine, which would only be waited
+  // for; the window closes as soon as the run has given the data objects
+  // back, moments later.
   if (RunBusy()) {
     event->ignore();
     FCloseAfterRun = true;
-    CancelRun();
+    FRun->Stop();
   } else {
     TForm::closeEvent(event);
   }
@@ -383,7 +394,7 @@ void TForm1::CancelRun() noexcept {
 
 void TForm1::RequestEnd() noexcept {
   FCloseAfterRun = true;
-  CancelRun();
+  if (FRun != nullptr) FRun->Stop();
 }
 
 void TForm1::EndNow() noexcept {
@@ -421,7 +432,7 @@ void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
       // Connected here, so that the handle the dialog's cancel reaches is
       // fixed before the worker starts.
       if (!DBConnection->Connected()) DBConnection->SetConnected(true);
-      RunProgress run(this, *DBConnection, *SQLQuery1, FRunDialogDelayMs);
+      RunProgress run(this, *DBConnection, FRunDialogDelayMs);
       const PointerScope<RunProgress> busy(FRun, &run);
       run.Run([this, &count] {
         SQLQuery1->Open();
@@ -434,6 +445,9 @@ void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
     // The rows go before the dialog shows: it waits for the user, they are
     // not shown meanwhile, and whatever else runs needs the memory.
     SQLQuery1->Close();
+    // An engine that was ended or died is replaced at once, so that the
+    // next run finds one connected.
+    if (!DBConnection->Link().Running() && !FCloseAfterRun) DBConnection->Restart();
     if (!FCloseAfterRun) ReportRunFailure(QString::fromStdString(e.Message()));
     StatusBar1->SetSimpleText(QString());
   } catch (const std::bad_alloc&) {
@@ -447,7 +461,7 @@ void TForm1::btnSQLQueryClick(QObject* /*Sender*/) {
 }
 
 void TForm1::ReportRunFailure(const QString& message) {
-  ShowErrorDialog(this, QStringLiteral("Fehler"), QStringLiteral("SQL-Abfrage ist fehlerhaft:\r\n") + message);
+  ShowErrorDialog(this, QStringLiteral("Fehler"), kRunFailureHead + message);
 }
 
 // A move of the grid or the navigator failed (a fetch): reported from the

@@ -11,12 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "RemoteObjects.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TDataSource.h"
-#include "TSQLQuery.h"
-#include "TSQLTransaction.h"
-#include "TSQLite3Connection.h"
 #include "TStatusBar.h"
 #include "TSynEdit.h"
 #include "TSynSQLSyn.h"
@@ -44,7 +42,8 @@ public:
   TButton* btnSQLQuery = nullptr;
   TButton* btnClear = nullptr;
   std::unique_ptr<TDataSource> Datasource1;
-  std::unique_ptr<TSQLite3Connection> DBConnection;
+  // The data objects stand for those of the engine's process (see RemoteObjects.h).
+  std::unique_ptr<remote::TSQLite3Connection> DBConnection;
   TDBGrid* DBGrid1 = nullptr;
   TDBNavigator* DBNavigator1 = nullptr;
   TMenuItem* miFontBigger = nullptr;
@@ -56,8 +55,8 @@ public:
   TMenuItem* miClearQuery = nullptr;
   TMenuItem* miCopy = nullptr;
   TPopupMenu* pmEdSQL = nullptr;
-  std::unique_ptr<TSQLQuery> SQLQuery1;
-  std::unique_ptr<TSQLTransaction> SQLTransaction1;
+  std::unique_ptr<remote::TSQLQuery> SQLQuery1;
+  std::unique_ptr<remote::TSQLTransaction> SQLTransaction1;
   TSynEdit* edSQL = nullptr;
   TStatusBar* StatusBar1 = nullptr;
   std::unique_ptr<TSynSQLSyn> SynSQLSyn1;
@@ -81,7 +80,8 @@ public:
   bool RunBusy() const { return FRun != nullptr; }
   // Stops a busy run as "Abbrechen" does; nothing when none is busy.
   void CancelRun() noexcept;
-  // The program is to end: a busy run is cancelled and reports nothing.
+  // The program is to end: a busy run is stopped, its engine ended, and it
+  // reports nothing.
   void RequestEnd() noexcept;
   // The program ends now, without its event loop: a busy run is stopped and
   // waited for, then the data end.
@@ -91,9 +91,10 @@ public:
   int RunDialogDelayMs() const { return FRunDialogDelayMs; }
   void SetRunDialogDelayMs(int ms) { FRunDialogDelayMs = ms; }
 
-  // The end of the program's data, before any control is taken down: the
-  // query closes unseen by the views, the transaction rolls back, the
-  // database closes. Allocates nothing; called again, it does nothing.
+  // The end of the program's data, before any control is taken down: a busy
+  // run is stopped, the query closes unseen by the views, and the engine's
+  // process rolls the transaction back and ends (or is ended, when it does
+  // not within moments). Called again, it does nothing.
   void EndData() noexcept;
 
 protected:

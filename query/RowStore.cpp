@@ -91,6 +91,38 @@ RowStore::RowStore(const std::vector<TFieldType>& kinds, std::size_t budget)
   FBlockBytes = FNullAt + rows * FNullBytes;
 }
 
+RowStore::RowStore(const std::vector<TFieldType>& kinds, std::size_t budget, std::unique_ptr<RowSpace> space)
+    : RowStore(kinds, budget) {
+  FSpace = std::move(space);
+  FBase = reinterpret_cast<std::uintptr_t>(FSpace->Base());
+}
+
+std::unique_ptr<RowStore> RowStore::View(const std::vector<TFieldType>& kinds, std::unique_ptr<RowSpace> space,
+                                         const std::vector<std::uint64_t>& blockOffsets, int rows) {
+  auto store = std::make_unique<RowStore>(kinds, 0, std::move(space));
+  const std::size_t size = store->FSpace->Size();
+  if (rows < 0 || blockOffsets.size() < ((static_cast<std::size_t>(rows) + (std::size_t{1} << store->FRowShift) - 1) >> store->FRowShift))
+    throw EDatabaseError("The rows of the result are incomplete");
+  store->FBlocks.reserve(blockOffsets.size());
+  for (const std::uint64_t at : blockOffsets) {
+    // The engine is a process of its own: nothing it says may make this one
+    // read outside the space.
+    if (at > size || size - at < store->FBlockBytes || at % alignof(std::uint64_t) != 0)
+      throw EDatabaseError("The rows of the result are damaged");
+    store->FBlocks.push_back(const_cast<char*>(store->FSpace->Base()) + at);
+  }
+  store->FLimit = store->FBase + size;
+  store->FPublished = rows;
+  return store;
+}
+
+std::vector<std::uint64_t> RowStore::BlockOffsets() const {
+  std::vector<std::uint64_t> offsets;
+  offsets.reserve(FBlocks.size());
+  for (const char* block : FBlocks) offsets.push_back(reinterpret_cast<std::uintptr_t>(block) - FBase);
+  return offsets;
+}
+
 RowStore::~RowStore() {
   // The small regions go to the allocator here; the mapped ones, nearly all
   // of a large store, are handed on in the same list, which needs nothing
@@ -107,6 +139,12 @@ RowStore::~RowStore() {
 }
 
 void* RowStore::Allocate(std::size_t size) {
+  if (FPublished >= 0) throw EDatabaseError("A view of rows cannot be appended to");
+  if (FSpace) {
+    char* at = FSpace->Allocate(size);
+    FAllocated += size;
+    return at;
+  }
   ReserveOneMore(FRegions);  // before the allocation: nothing can leak after it
   void* at;
   if (size >= kMapFrom) {
@@ -186,7 +224,8 @@ void RowStore::CommitRow(const std::string_view* texts) {
 
     char* block = BlockOf(FRowCount);
     const std::size_t r = InBlock(FRowCount);
-    reinterpret_cast<char**>(block + FAddressAt)[r] = area;
+    reinterpret_cast<std::uint64_t*>(block + FAddressAt)[r] =
+        area != nullptr ? reinterpret_cast<std::uintptr_t>(area) - FBase : 0;
     auto* lengths = reinterpret_cast<std::uint16_t*>(block + FLengthAt) + r * FTexts;
     std::size_t offset = 0;
     for (std::size_t t = 0; t < FTexts; ++t) {
@@ -264,12 +303,14 @@ TFieldValue RowStore::Value(int row, int col) const {
       std::memcpy(&v.Float, &slot, sizeof slot);
     return v;
   }
-  const char* area = reinterpret_cast<char* const*>(block + FAddressAt)[r];
+  const std::uintptr_t areaAt = FBase + reinterpret_cast<const std::uint64_t*>(block + FAddressAt)[r];
+  const char* area = reinterpret_cast<const char*>(areaAt);
   const auto* lengths = reinterpret_cast<const std::uint16_t*>(block + FLengthAt) + r * FTexts;
   // The value starts behind the texts of the columns before it.
   std::size_t offset = 0;
   const auto sizeAt = [&](std::size_t slot, std::size_t at) -> std::size_t {
     if (lengths[slot] != kLongLength) return lengths[slot];
+    if (FPublished >= 0 && (areaAt >= FLimit || FLimit - areaAt < at + kPrefix)) return 0;
     std::uint32_t prefix;
     std::memcpy(&prefix, area + at, kPrefix);  // `at` is where the prefix starts
     return prefix;
@@ -283,6 +324,9 @@ TFieldValue RowStore::Value(int row, int col) const {
   if (lengths[slot] == 0) return v;
   const std::size_t start = offset + (rep == Rep::Utf16 ? (offset & 1) : 0);
   const std::size_t size = sizeAt(slot, start);
-  v.Bytes = std::string_view(area + start + (size >= kLongLength ? kPrefix : 0), size);
+  const std::size_t skip = size >= kLongLength ? kPrefix : 0;
+  // A view's text must lie inside its space; one that does not reads as NULL.
+  if (FPublished >= 0 && (areaAt >= FLimit || FLimit - areaAt < start + skip + size)) return TFieldValue{};
+  v.Bytes = std::string_view(area + start + skip, size);
   return v;
 }

@@ -5,8 +5,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+// Where a store keeps its rows when they are to be read by another process
+// too: one region of memory that both map. Inside it the store keeps every
+// address as an offset from the region's start, so that the rows read the
+// same wherever the region is mapped.
+class RowSpace {
+public:
+  virtual ~RowSpace() = default;
+  // `size` zeroed bytes, 8-byte aligned; throws std::bad_alloc when the
+  // region is full or the system has no memory for it.
+  virtual char* Allocate(std::size_t size) = 0;
+  virtual const char* Base() const = 0;
+  virtual std::size_t Size() const = 0;
+};
 
 // The fetched rows of one result, held compactly: a number takes one 8-byte
 // slot in its row (an integer or a double's bits); the variable-length values
@@ -27,6 +42,16 @@ public:
   // `budget`: the bytes the store may hold, the rows' share of the bound
   // views counted in (see AppendRow).
   explicit RowStore(const std::vector<TFieldType>& kinds, std::size_t budget = SIZE_MAX);
+  // The same, its memory taken from `space` (which it owns) instead of the
+  // heap and the system.
+  RowStore(const std::vector<TFieldType>& kinds, std::size_t budget, std::unique_ptr<RowSpace> space);
+  // A store that reads the rows another process wrote into `space`: `rows`
+  // rows in the blocks at `blockOffsets`, as BlockOffsets() of the writing
+  // store gave them for the same kinds. It holds no row until Reveal makes
+  // them visible, one at a time, as a fetch would; it cannot be appended to.
+  // Throws EDatabaseError when the layout does not fit the space.
+  static std::unique_ptr<RowStore> View(const std::vector<TFieldType>& kinds, std::unique_ptr<RowSpace> space,
+                                        const std::vector<std::uint64_t>& blockOffsets, int rows);
   ~RowStore();
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
@@ -64,6 +89,16 @@ public:
   // The value of column `col` in row `row` (both 0-based and in range).
   TFieldValue Value(int row, int col) const;
 
+  // A view's next row becomes visible; false when all of them are.
+  bool Reveal() {
+    if (FRowCount >= FPublished) return false;
+    ++FRowCount;
+    return true;
+  }
+  // Where each block of rows starts, from the start of the space.
+  std::vector<std::uint64_t> BlockOffsets() const;
+  RowSpace* Space() const { return FSpace.get(); }
+
   // Bytes allocated for rows, bitmaps and the arena (capacity, not payload).
   std::size_t AllocatedBytes() const { return FAllocated; }
 
@@ -97,4 +132,8 @@ private:
   char* FFree = nullptr;      // next free byte of the current chunk
   std::size_t FFreeLeft = 0;  // bytes left in it
   std::size_t FNextChunk = 4096;
+  std::unique_ptr<RowSpace> FSpace;
+  std::uintptr_t FBase = 0;   // what the rows' text offsets count from: 0 on the heap
+  std::uintptr_t FLimit = UINTPTR_MAX;  // the end of a view's space
+  int FPublished = -1;        // a view's rows; -1 for a store that is written
 };

@@ -102,14 +102,18 @@ int TDataSet::RecNo() const { return Active() && FCurrent >= 0 ? FCurrent + 1 : 
 bool TDataSet::IsEmpty() const { return RecordCount() == 0; }
 
 void TDataSet::SetFieldDefs(std::vector<TFieldDef> defs) {
-  FFields.clear();
   std::vector<TFieldType> kinds;
   kinds.reserve(defs.size());
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    kinds.push_back(defs[i].DataType);
+  for (const TFieldDef& d : defs) kinds.push_back(d.DataType);
+  const std::size_t budget = MemoryBudget();
+  SetFieldDefs(std::move(defs), FRowStoreMaker ? FRowStoreMaker(kinds, budget) : std::make_unique<RowStore>(kinds, budget));
+}
+
+void TDataSet::SetFieldDefs(std::vector<TFieldDef> defs, std::unique_ptr<RowStore> rows) {
+  FFields.clear();
+  for (std::size_t i = 0; i < defs.size(); ++i)
     FFields.push_back(std::make_unique<TField>(*this, static_cast<int>(i), std::move(defs[i])));
-  }
-  FRows = std::make_unique<RowStore>(kinds, MemoryBudget());
+  FRows = std::move(rows);
   if (FDisableCount > 0) FLayoutChangedWhileDisabled = true;
 }
 

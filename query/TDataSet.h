@@ -4,6 +4,7 @@
 #include "TField.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,14 @@ public:
   // when either is out of range or the data set is closed. Never fetches.
   TFieldValue ValueAt(int row, int field) const;
 
+  // Makes the row store of each result from its column kinds and its
+  // budget; unset, the rows are kept on this process's heap. The engine's
+  // process sets one that puts them where the window can map them.
+  using RowStoreMaker = std::function<std::unique_ptr<RowStore>(const std::vector<TFieldType>&, std::size_t budget)>;
+  void SetRowStoreMaker(RowStoreMaker maker) { FRowStoreMaker = std::move(maker); }
+  // The store of the open result; null while closed.
+  const RowStore* Rows() const { return FRows.get(); }
+
   // Used by TDataSource::SetDataSet.
   void AttachDataSource(TDataSource* source);
   void DetachDataSource(TDataSource* source);
@@ -130,6 +139,9 @@ protected:
 
   // Makes the fields and an empty row store for them. Called by InternalOpen.
   void SetFieldDefs(std::vector<TFieldDef> defs);
+  // The same with rows the subclass made itself (a view of rows another
+  // process holds); they become visible by InternalFetch.
+  void SetFieldDefs(std::vector<TFieldDef> defs, std::unique_ptr<RowStore> rows);
   const std::vector<std::unique_ptr<TField>>& FieldList() const { return FFields; }
 
 private:
@@ -156,6 +168,7 @@ private:
   std::exception_ptr FFetchFailure;
   bool FLargeDropped = false;  // a large store was released before Close
   std::vector<TDataSource*> FSources;
+  RowStoreMaker FRowStoreMaker;
 
   int FDisableCount = 0;
   TDataSetState FDisabledState = dsInactive;

@@ -7,6 +7,7 @@
 #include "ResultLoader.h"
 #include "RowStore.h"
 #include "SingleTableRule.h"
+#include "SqlLines.h"
 #include "TSQLTransaction.h"
 #include "TSQLite3Connection.h"
 
@@ -73,26 +74,11 @@ void TSQLQuery::SetTransaction(TSQLTransaction* transaction) {
   FTransaction = transaction;
 }
 
-std::string TSQLQuery::SQLText() const {
-  std::string text;
-  for (std::size_t i = 0; i < FSQL.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += FSQL[i];
-  }
-  return text;
-}
+std::string TSQLQuery::SQLText() const { return JoinSqlLines(FSQL); }
 
 void TSQLQuery::SetSQL(const std::string& text) {
   Close();  // also releases the compiled statement of the former text
-  FSQL.clear();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    FSQL.emplace_back(text, start, i - start);
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) FSQL.emplace_back(text, start);
+  FSQL = SplitSqlLines(text);
   FParams = ReplaceParamMarkers(UpToFirstNul(SQLText())).Names;
 }
 

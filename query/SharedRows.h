@@ -1,0 +1,49 @@
+#pragma once
+
+#include "RowStore.h"
+
+#include "platform/SharedRegion.h"
+
+#include <cstddef>
+#include <memory>
+
+// The two sides of rows in shared memory. The engine's process writes a
+// result into a WrittenRowSpace, a region of its own for each result; the
+// window maps the same region read-only as a MappedRowSpace and reads the
+// rows where the engine put them, without a copy.
+class WrittenRowSpace final : public RowSpace {
+public:
+  // A region of `size` bytes (address space only, until rows are written);
+  // nullptr when the system has none.
+  static std::unique_ptr<WrittenRowSpace> Create(std::size_t size);
+
+  char* Allocate(std::size_t size) override;
+  const char* Base() const override { return FRegion->Data(); }
+  std::size_t Size() const override { return FRegion->Size(); }
+  // What the window needs to map the region.
+  platform::NativeHandle Handle() const { return FRegion->Handle(); }
+
+private:
+  explicit WrittenRowSpace(std::unique_ptr<platform::SharedRegion> region) : FRegion(std::move(region)) {}
+  std::unique_ptr<platform::SharedRegion> FRegion;
+  std::size_t FUsed = 0;
+  std::size_t FCommitted = 0;
+};
+
+class MappedRowSpace final : public RowSpace {
+public:
+  // Maps the region behind `handle` (taken over) read-only; nullptr when it
+  // cannot be mapped.
+  static std::unique_ptr<MappedRowSpace> Open(platform::NativeHandle handle, std::size_t size);
+  // Unmapping many gigabytes takes the system a while: it happens on a
+  // thread of its own where one can be had.
+  ~MappedRowSpace() override;
+
+  char* Allocate(std::size_t size) override;  // throws: the rows are the engine's
+  const char* Base() const override { return FRegion->Data(); }
+  std::size_t Size() const override { return FRegion->Size(); }
+
+private:
+  explicit MappedRowSpace(std::unique_ptr<platform::SharedRegion> region) : FRegion(std::move(region)) {}
+  std::unique_ptr<platform::SharedRegion> FRegion;
+};

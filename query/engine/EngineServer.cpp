@@ -1,0 +1,160 @@
+#include "EngineServer.h"
+
+#include "MemoryBudget.h"
+#include "RowStore.h"
+#include "SharedRows.h"
+
+#include "platform/EngineChannel.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rows and engine steps between two updates of the window's count: reading
+// it costs a fast fetch loop a little per row.
+constexpr unsigned kCallsPerCount = 16;
+// Room in a result's region beyond its budget, for the block that would pass
+// the budget and is refused by it; and the most address space one takes.
+constexpr std::size_t kSpaceSlack = std::size_t{16} << 20;
+constexpr std::size_t kMaxSpace = std::size_t{256} << 30;
+
+}  // namespace
+
+EngineServer::EngineServer(platform::EngineChannel& channel, engine::Control& control)
+    : FChannel(channel), FControl(control) {
+  FQuery.SetName("SQLQuery1");
+  FQuery.SetDatabase(&FConnection);
+  FQuery.SetTransaction(&FTransaction);
+  FConnection.SetTransaction(&FTransaction);
+  FTransaction.SetDatabase(&FConnection);
+  FTransaction.SetAction(caNone);
+  FConnection.SetRunObserver(this);
+  FQuery.SetRowStoreMaker([](const std::vector<TFieldType>& kinds, std::size_t budget) {
+    auto space = WrittenRowSpace::Create(std::min(budget, kMaxSpace) + kSpaceSlack);
+    // Without a region the rows could not reach the window: none fit.
+    if (!space) return std::make_unique<RowStore>(kinds, 0);
+    return std::make_unique<RowStore>(kinds, budget, std::move(space));
+  });
+}
+
+EngineServer::~EngineServer() { Finish(); }
+
+void EngineServer::Finish() noexcept {
+  FConnection.SetRunObserver(nullptr);
+  FQuery.Close();
+  FTransaction.EndTransaction();
+  FConnection.SetConnected(false);
+}
+
+void EngineServer::Serve() {
+  std::string frame;
+  while (engine::Receive(FChannel, frame)) {
+    engine::Reader request(std::move(frame));
+    try {
+      switch (request.Of()) {
+        case engine::Kind::Connect:
+          Connect(request);
+          break;
+        case engine::Kind::Disconnect:
+          Disconnect();
+          break;
+        case engine::Kind::Run:
+          Run(request);
+          break;
+        case engine::Kind::End:
+          Finish();
+          return;
+        default:
+          return;  // out of step: nothing said after this can be trusted
+      }
+    } catch (...) {
+      // A request that could not even be read or answered (no memory):
+      // answered as a failure where that still can be.
+      engine::Writer answer(engine::Kind::Failure);
+      answer.Put(CurrentState());
+      answer.Put(engine::CurrentError());
+      if (!Answer(answer)) return;
+    }
+  }
+}
+
+engine::State EngineServer::CurrentState() const { return {FConnection.Connected(), FTransaction.Active()}; }
+
+bool EngineServer::Answer(engine::Writer& answer, std::intptr_t handle) noexcept {
+  return engine::Send(FChannel, answer, handle);
+}
+
+void EngineServer::Connect(engine::Reader& request) {
+  FConnection.SetDatabaseName(request.Text());
+  FConnection.SetLibraryName(request.Text());
+  // The window's budget: it knows the memory the program may take.
+  SetMemoryBudgetOverride(static_cast<std::size_t>(request.U64()));
+  try {
+    FConnection.SetConnected(true);
+  } catch (...) {
+    engine::Writer answer(engine::Kind::Failure);
+    answer.Put(CurrentState());
+    answer.Put(engine::CurrentError());
+    Answer(answer);
+    return;
+  }
+  engine::Writer answer(engine::Kind::Done);
+  answer.Put(CurrentState());
+  Answer(answer);
+}
+
+void EngineServer::Disconnect() {
+  FConnection.SetConnected(false);
+  engine::Writer answer(engine::Kind::Done);
+  answer.Put(CurrentState());
+  Answer(answer);
+}
+
+void EngineServer::Run(engine::Reader& request) {
+  FQuery.Close();
+  FQuery.SetSQL(request.Text());
+  FCalls = 0;
+  try {
+    FQuery.Open();
+  } catch (...) {
+    engine::Writer answer(engine::Kind::Failure);
+    answer.Put(CurrentState());
+    answer.Put(engine::CurrentError());
+    Answer(answer);
+    return;
+  }
+  engine::ResultRows result;
+  try {
+    FQuery.Last();
+  } catch (...) {
+    result.Failed = true;
+    result.Failure = engine::CurrentError();
+  }
+  for (int i = 0; i < FQuery.FieldCount(); ++i) {
+    const TField& f = FQuery.Fields(i);
+    result.Fields.push_back({f.FieldName(), f.DataType(), f.Size(), f.Precision()});
+  }
+  result.PrimaryKey = FQuery.PrimaryKeyFields();
+  result.Rows = FQuery.RecordCount();
+  std::intptr_t handle = -1;
+  if (const RowStore* rows = FQuery.Rows(); rows != nullptr && rows->Space() != nullptr && result.Rows > 0) {
+    result.SpaceSize = rows->Space()->Size();
+    result.BlockOffsets = rows->BlockOffsets();
+    handle = static_cast<const WrittenRowSpace*>(rows->Space())->Handle();
+  } else {
+    result.Rows = 0;
+  }
+  FControl.RowsRead.store(result.Rows, std::memory_order_relaxed);
+  engine::Writer answer(engine::Kind::Result);
+  answer.Put(CurrentState());
+  answer.Put(result);
+  Answer(answer, handle);
+  // The window maps the region by now; this side's mapping goes.
+  FQuery.Close();
+}
+
+void EngineServer::Busy() {
+  if (++FCalls % kCallsPerCount != 0) return;
+  FControl.RowsRead.store(FQuery.RecordCount(), std::memory_order_relaxed);
+  if (FControl.Cancel.load(std::memory_order_relaxed) != 0) FConnection.Interrupt();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "EngineProtocol.h"
+#include "RunObserver.h"
+#include "TSQLQuery.h"
+#include "TSQLTransaction.h"
+#include "TSQLite3Connection.h"
+
+#include <string>
+
+namespace platform {
+class EngineChannel;
+}
+
+// The engine's side of the channel: the connection, the one transaction and
+// the query, served one request at a time. A run opens the query and reads
+// every row of its result into a region of its own that the window maps;
+// then the query closes here, the window keeping the region.
+class EngineServer final : public RunObserver {
+public:
+  EngineServer(platform::EngineChannel& channel, engine::Control& control);
+  ~EngineServer();
+  EngineServer(const EngineServer&) = delete;
+  EngineServer& operator=(const EngineServer&) = delete;
+
+  // Serves until the window says End or its end of the channel closes;
+  // then the transaction rolls back and the database closes.
+  void Serve();
+
+  // Keeps the window's count of rows read, and stops the statement once the
+  // window asks, also one that starts after the asking.
+  void Busy() override;
+
+private:
+  void Connect(engine::Reader& request);
+  void Disconnect();
+  void Run(engine::Reader& request);
+  engine::State CurrentState() const;
+  bool Answer(engine::Writer& answer, std::intptr_t handle = -1) noexcept;
+  void Finish() noexcept;
+
+  platform::EngineChannel& FChannel;
+  engine::Control& FControl;
+  TSQLite3Connection FConnection;
+  TSQLTransaction FTransaction;
+  TSQLQuery FQuery;
+  unsigned FCalls = 0;
+};
