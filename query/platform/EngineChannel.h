@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@
 // file descriptor passed with the message; on Windows a handle value that
 // the window duplicates from the engine's process, which it owns. Only the
 // engine sends handles.
+//
+// Both systems behave alike for the caller: a handle sent with one Send
+// arrives with the first bytes of that Send, however the receiver splits
+// its reads (on Windows every Send is one frame, a 16-byte header of its
+// length and the handle's value before its bytes, which Receive takes off).
+// One thread may send while another receives; two threads never send (or
+// receive) at once. Shut is safe from any thread.
 namespace platform {
 
 // A handle of this system in a plain integer: a file descriptor, or a
@@ -32,25 +40,30 @@ public:
   EngineChannel(const EngineChannel&) = delete;
   EngineChannel& operator=(const EngineChannel&) = delete;
 
-  // Writes all of `bytes`, with `handle` (when not kNoHandle) beside it.
-  // False when the other side is gone or the system refuses.
+  // Writes all of `bytes`, with `handle` (when not kNoHandle) beside it;
+  // the handle stays the caller's. False when the other side is gone or
+  // the system refuses, and for a handle with no bytes to go with.
   bool Send(const void* bytes, std::size_t size, NativeHandle handle = kNoHandle) noexcept;
   // Reads exactly `size` bytes, blocking. False at the channel's end or on
   // a failure. A handle that came beside these bytes is kept for
-  // TakeHandle (duplicated into this process on Windows).
+  // TakeHandle (duplicated into this process on Windows); one not taken
+  // before the next arrives is closed.
   bool Receive(void* bytes, std::size_t size) noexcept;
   // The handle received last, now owned by the caller; kNoHandle if none.
   NativeHandle TakeHandle() noexcept;
 
-  // Closes this side's ends now: a Receive blocked on another thread
-  // returns false, and the other side sees the channel's end.
+  // Closes this side's ends now: a Send or Receive blocked on another
+  // thread returns false, as does every later one, and the other side sees
+  // the channel's end. It waits only for those calls to leave the system.
   void Shut() noexcept;
 
 private:
+  struct System;  // what keeps Shut apart from a call in flight
   NativeHandle FRead;
   NativeHandle FWrite;
   NativeHandle FPeer;
   NativeHandle FReceived = kNoHandle;
+  std::unique_ptr<System> FSystem;
 };
 
 // Closes a handle received or created here.

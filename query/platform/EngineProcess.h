@@ -19,9 +19,15 @@ public:
   // Starts `program` with `arguments` (argv[1...]) and a fresh channel to
   // it, whose child end the program finds by the handle numbers appended to
   // its command line as "--channel=R,W". `memoryLimit`, when not 0, bounds
-  // the child's memory (Linux: RLIMIT_DATA; Windows: the job's process
-  // memory limit). nullptr, with `error` set (the system's text), when it
-  // cannot be started.
+  // the child's memory (Linux: RLIMIT_DATA, which counts its private
+  // memory, not the shared regions it maps; Windows: the job's process
+  // memory limit, which counts committed memory). nullptr, with `error` set
+  // (the system's text), when it cannot be started; a missing program is
+  // told here, not by a child that ends at once. `program` is a path;
+  // nothing searches for it.
+  //
+  // Call it from the window's main thread only: on Linux the child's death
+  // signal comes when the thread that started it ends, not the process.
   static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
                                              std::size_t memoryLimit, std::string& error);
   ~ChildProcess();  // kills the child if it still runs, and reaps it
@@ -32,7 +38,8 @@ public:
 
   // Ends the child at once (SIGKILL, TerminateProcess). Safe from any thread.
   void Kill() noexcept;
-  // Waits up to `ms` milliseconds for the child to end; true when it has.
+  // Waits up to `ms` milliseconds (0: only looks) for the child to end;
+  // true when it has.
   bool WaitForExit(int ms) noexcept;
 
   // The channel's child end(s), parsed from the command line in the child:
