@@ -2,6 +2,7 @@
 
 #include "MemoryBudget.h"
 #include "RowStore.h"
+#include "SQLiteLibrary.h"
 #include "SharedRows.h"
 #include "SqlLines.h"
 
@@ -17,7 +18,7 @@ constexpr std::size_t kEngineReserve = std::size_t{512} << 20;
 
 }  // namespace
 
-TSQLite3Connection::TSQLite3Connection() = default;
+TSQLite3Connection::TSQLite3Connection() : FLibraryName(kSQLiteDefaultLibraryName) {}
 
 TSQLite3Connection::~TSQLite3Connection() { End(0); }
 

@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 #include "RunProgress.h"
-#include "SQLiteLibrary.h"
-#include "platform/SharedLibrary.h"
+#include "MemoryBudget.h"
 #include "fMain.h"
 
 #include <QAccessible>
@@ -40,24 +39,16 @@ void PressThroughBus(QObject* control) {
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
-// The engine's own entry points, from the library the program loaded.
-template <typename F>
-F EngineFunction(const char* name) {
-  void* library = platform::LoadedSharedLibrary(kSQLiteDefaultLibraryName);
-  F f = library != nullptr ? reinterpret_cast<F>(platform::SharedLibrarySymbol(library, name)) : nullptr;
-  if (library != nullptr) platform::CloseSharedLibrary(library);
-  return f;
+// Statements that keep the engine inside one call for many seconds, where
+// it never looks whether it is to stop: merging a JSON object of 400,000
+// keys with itself, and a GLOB of 19 classes over a text of 99 million
+// characters.
+QString JsonPatchOfManyKeys() {
+  return QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<400000), "
+                        "j(v) AS (SELECT json_group_object('k'||i, i) FROM c) SELECT length(json_patch(v, v)) AS n FROM j");
 }
-
-// warte(): one engine step that lasts until the test lets it go (at most
-// 20 s), as a slow step of the engine's own would.
-std::atomic<bool> gLetGo{false};
-void Wait(sqlite3_context* context, int, sqlite3_value**) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!gLetGo.load() && clock.elapsed() < 20000) QThread::msleep(5);
-  using ResultInt = void (*)(sqlite3_context*, int);
-  EngineFunction<ResultInt>("sqlite3_result_int")(context, 1);
+QString GlobOfManyClasses() {
+  return QStringLiteral("SELECT printf('%.*c', 99000000, 'a') GLOB '*%1' || '1' AS g").arg(QStringLiteral("[a-z]").repeated(19));
 }
 
 QString DoublingChain(int levels) {
@@ -209,40 +200,22 @@ void CancelRunTest::cancelStopsTheRun() {
 // run then ends as the engine ends it.
 void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall_data() {
   QTest::addColumn<QString>("sql");
-  QTest::addColumn<QString>("how");  // what keeps the engine in the one call
+  QTest::addColumn<bool>("cancel");   // Abbrechen once the dialog shows
   QTest::addColumn<QString>("error");  // the dialog's second line, or empty
   QTest::addColumn<QString>("status");
 
-  QTest::newRow("one long step, Abbrechen") << "SELECT warte()" << "step" << "interrupted" << "";
-  QTest::newRow("a long compile of doubling subqueries") << DoublingChain(15) << "compile" << ""
+  const QString ended = QStringLiteral("interrupted\n") + QString::fromStdString(UndoneChangesLine());
+  QTest::newRow("json_patch of 400,000 keys, Abbrechen") << JsonPatchOfManyKeys() << true << ended << "";
+  QTest::newRow("GLOB of 19 classes, Abbrechen") << GlobOfManyClasses() << true << ended << "";
+  QTest::newRow("a long compile of doubling subqueries") << DoublingChain(15) << false << ""
                                                          << "1 Datensätze gefunden";
-  QTest::newRow("waiting for another connection's lock") << "DELETE FROM land" << "lock"
-                                                         << "database is locked" << "";
 }
 
 void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall() {
   QFETCH(QString, sql);
-  QFETCH(QString, how);
+  QFETCH(bool, cancel);
   QFETCH(QString, error);
   QFETCH(QString, status);
-
-  sqlite3* handle = FForm->DBConnection->Handle();
-  QVERIFY(handle != nullptr);
-  gLetGo = false;
-  using CreateFunction = int (*)(sqlite3*, const char*, int, int, void*, void (*)(sqlite3_context*, int, sqlite3_value**),
-                                 void (*)(sqlite3_context*), void (*)(sqlite3_context*));
-  QCOMPARE(EngineFunction<CreateFunction>("sqlite3_create_function")(handle, "warte", 0, SQLITE_UTF8, nullptr, Wait,
-                                                                     nullptr, nullptr),
-           SQLITE_OK);
-  // Another window on the same file holds the write lock; the engine waits
-  // for it in one call for up to 1.5 s.
-  sqlite3* other = nullptr;
-  if (how == u"lock") {
-    using BusyTimeout = int (*)(sqlite3*, int);
-    QCOMPARE(EngineFunction<BusyTimeout>("sqlite3_busy_timeout")(handle, 1500), SQLITE_OK);
-    QCOMPARE(sqlite3_open(FFolder->File(QStringLiteral("welt.sdb")).toUtf8().constData(), &other), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM land", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
   FForm->SetRunDialogDelayMs(50);
 
   bool shown = false;
@@ -253,19 +226,11 @@ void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall() {
     if (dialog == nullptr || shown) return;
     shown = true;
     rowsShown = RowsShown(dialog);
-    if (how == u"step") {
-      dialog->findChild<QPushButton*>()->click();
-      gLetGo = true;  // the step ends; the engine then sees the interrupt
-    }
+    if (cancel) dialog->findChild<QPushButton*>()->click();
   });
   poll.start(20);
   Run(sql);
   poll.stop();
-  gLetGo = true;
-  if (other != nullptr) {
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-  }
 
   QVERIFY(shown);
   QCOMPARE(rowsShown, 0);
@@ -277,6 +242,11 @@ void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall() {
     QCOMPARE(FDialogs->dialogs.front().text, QStringLiteral("SQL-Abfrage ist fehlerhaft:\n") + error);
   }
   QCOMPARE(FForm->StatusBar1->SimpleText(), status);
+  // An engine that was ended is replaced: the next run works.
+  FDialogs->dialogs.clear();
+  Run(QStringLiteral("SELECT * FROM land"));
+  QVERIFY(FDialogs->dialogs.empty());
+  QVERIFY(FForm->StatusBar1->SimpleText().endsWith(QStringLiteral(" Datensätze gefunden")));
 }
 
 // Closing the window during a run, before its dialog shows or while it does,
@@ -354,7 +324,7 @@ void CancelRunTest::nothingReachesTheDataSetDuringARun() {
   QVERIFY2(tries > 0, "the run ended before anything could try");
   QVERIFY(FDialogs->dialogs.empty());
   QCOMPARE(FForm->StatusBar1->SimpleText(), QStringLiteral("%1 Datensätze gefunden").arg(kRows));
-  TSQLQuery& q = *FForm->SQLQuery1;
+  TDataSet& q = *FForm->SQLQuery1;
   QCOMPARE(q.RecordCount(), kRows);
   QCOMPARE(q.RecNo(), 1);
   QVERIFY(q.Bof());
