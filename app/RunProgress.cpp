@@ -117,7 +117,7 @@ void RunProgress::Run(const std::function<void()>& work) {
       if (owner != nullptr) QMetaObject::invokeMethod(owner, &QWidget::close, Qt::QueuedConnection);
     });
   QEventLoop loop;
-  std::atomic<bool> done{false};
+  std::atomic<bool>& done = FDone;
   std::exception_ptr failure;
   QTimer show;
   show.setSingleShot(true);
@@ -130,14 +130,14 @@ void RunProgress::Run(const std::function<void()>& work) {
       loop.quit();
       return;
     }
-    if (FCancelled && FSinceCancel.isValid() && FSinceCancel.elapsed() >= kKillAfterMs) FConnection.Link().Kill();
+    if (FCancelled && FSinceCancel.isValid() && FSinceCancel.elapsed() >= FKillAfterMs) FConnection.Link().Kill();
     if (FRowsLabel != nullptr) FRowsLabel->setText(RowsText(RowsRead()));
   });
   if (!FCancelled) show.start(FShowAfterMs);
   rows.start(kRowsTextEveryMs);
 
-  std::mutex mutex;
-  std::condition_variable ended;
+  std::mutex& mutex = FDoneLock;
+  std::condition_variable& ended = FEnded;
   FWorker = std::thread([&] {
     try {
       work();
@@ -197,13 +197,19 @@ void RunProgress::ShowDialog() {
 }
 
 void RunProgress::Abandon() noexcept {
-  Stop();
-  if (FWorker.joinable() && FWorker.get_id() != std::this_thread::get_id()) FWorker.join();
+  Cancel();
+  if (!FWorker.joinable() || FWorker.get_id() == std::this_thread::get_id()) return;
+  {
+    std::unique_lock<std::mutex> lock(FDoneLock);
+    FEnded.wait_for(lock, std::chrono::milliseconds(kKillAtEndAfterMs), [this] { return FDone.load(); });
+  }
+  if (!FDone.load()) FConnection.Link().Kill();
+  FWorker.join();
 }
 
 void RunProgress::Stop() noexcept {
+  FKillAfterMs = kKillAtEndAfterMs;
   Cancel();
-  FConnection.Link().Kill();
 }
 
 void RunProgress::Cancel() noexcept {

@@ -4,7 +4,9 @@
 #include <QPointer>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class QDialog;
@@ -29,8 +31,10 @@ class TSQLite3Connection;
 class RunProgress final {
 public:
   static constexpr int kShowAfterMs = 2000;
-  // How long an engine asked to stop may take before it is ended.
+  // How long an engine asked to stop may take before it is ended: after
+  // "Abbrechen", and when the program is ending.
   static constexpr int kKillAfterMs = 1000;
+  static constexpr int kKillAtEndAfterMs = 250;
 
   RunProgress(QWidget* owner, remote::TSQLite3Connection& connection, int showAfterMs = kShowAfterMs);
   ~RunProgress();
@@ -45,8 +49,8 @@ public:
 
   // Stops the run as "Abbrechen" does (the user-interface thread).
   void Cancel() noexcept;
-  // Ends the engine now, for a program that is ending: it would only be
-  // waited for.
+  // Stops the run for a program that is ending: an engine that has not
+  // stopped within moments is ended.
   void Stop() noexcept;
   // Stops the run and waits for the worker here, for a program that ends
   // without returning to Run (its display gone, or Halt).
@@ -67,6 +71,10 @@ private:
   const int FShowAfterMs;
   std::atomic<bool> FCancelled{false};
   QElapsedTimer FSinceCancel;
+  int FKillAfterMs = kKillAfterMs;
+  std::atomic<bool> FDone{false};
+  std::mutex FDoneLock;
+  std::condition_variable FEnded;
   std::thread FWorker;
   QPointer<QDialog> FDialog;
   QLabel* FRowsLabel = nullptr;

@@ -1,7 +1,7 @@
 #include "SharedRows.h"
 
+#include <cstdlib>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -31,18 +31,43 @@ char* WrittenRowSpace::Allocate(std::size_t size) {
   return FRegion->Data() + at;
 }
 
+namespace {
+
+// The record of a hand-over is this size, and a region is never: the one
+// release function tells them apart by it.
+void ReleaseMapped(void* at, std::size_t size) noexcept {
+  if (size == kReleaseRecordSize)
+    std::free(at);
+  else
+    platform::SharedRegion::Unmap(at, size);
+}
+
+}  // namespace
+
+MappedRowSpace::MappedRowSpace(std::unique_ptr<platform::SharedRegion> region, void* record)
+    : FRegion(std::move(region)), FRecord(record) {
+  FHandOver.reserve(2);
+}
+
 std::unique_ptr<MappedRowSpace> MappedRowSpace::Open(platform::NativeHandle handle, std::size_t size) {
   auto region = platform::SharedRegion::Open(handle, size, false);
-  if (!region) return nullptr;
-  return std::unique_ptr<MappedRowSpace>(new MappedRowSpace(std::move(region)));
+  if (!region || region->Size() == kReleaseRecordSize) return nullptr;
+  void* record = std::malloc(kReleaseRecordSize);
+  if (record == nullptr) return nullptr;
+  PrepareBackgroundRelease();
+  try {
+    return std::unique_ptr<MappedRowSpace>(new MappedRowSpace(std::move(region), record));
+  } catch (...) {
+    std::free(record);
+    throw;
+  }
 }
 
 MappedRowSpace::~MappedRowSpace() {
-  try {
-    std::thread([region = std::move(FRegion)] {}).detach();
-  } catch (...) {
-    // No thread to be had: unmapped here, as the member goes.
-  }
+  FHandOver.push_back({FRecord, kReleaseRecordSize});  // room reserved: allocates nothing
+  FHandOver.push_back({FRegion->Data(), FRegion->Size()});
+  FRegion->Detach();
+  ReleaseInBackground(std::move(FHandOver), ReleaseMapped);
 }
 
 char* MappedRowSpace::Allocate(std::size_t) { throw std::bad_alloc(); }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "BackgroundRelease.h"
 #include "RowStore.h"
 
 #include "platform/SharedRegion.h"
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 // The two sides of rows in shared memory. The engine's process writes a
 // result into a WrittenRowSpace, a region of its own for each result; the
@@ -35,8 +37,8 @@ public:
   // Maps the region behind `handle` (taken over) read-only; nullptr when it
   // cannot be mapped.
   static std::unique_ptr<MappedRowSpace> Open(platform::NativeHandle handle, std::size_t size);
-  // Unmapping many gigabytes takes the system a while: it happens on a
-  // thread of its own where one can be had.
+  // Unmapping many gigabytes takes the system a while: it happens on the
+  // releasing thread, and allocates nothing here.
   ~MappedRowSpace() override;
 
   char* Allocate(std::size_t size) override;  // throws: the rows are the engine's
@@ -44,6 +46,10 @@ public:
   std::size_t Size() const override { return FRegion->Size(); }
 
 private:
-  explicit MappedRowSpace(std::unique_ptr<platform::SharedRegion> region) : FRegion(std::move(region)) {}
+  MappedRowSpace(std::unique_ptr<platform::SharedRegion> region, void* record);
   std::unique_ptr<platform::SharedRegion> FRegion;
+  // The hand-over to the releasing thread, made when the rows arrive: its
+  // record, and the list of what it releases.
+  void* FRecord;
+  std::vector<ReleasedBlock> FHandOver;
 };

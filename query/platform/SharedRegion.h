@@ -38,6 +38,11 @@ public:
 
   // Unmaps and closes now; whoever else maps the region keeps its pages.
   void Release() noexcept;
+  // Closes the handle and gives the mapping up without unmapping it: the
+  // caller unmaps it later with Unmap (on another thread, say). The region
+  // then holds nothing.
+  void Detach() noexcept;
+  static void Unmap(void* at, std::size_t size) noexcept;
 
 private:
   SharedRegion(char* data, std::size_t size, NativeHandle handle) : FData(data), FSize(size), FHandle(handle) {}

@@ -67,4 +67,15 @@ void SharedRegion::Release() noexcept {
   FHandle = kNoHandle;
 }
 
+void SharedRegion::Detach() noexcept {
+  if (FHandle != kNoHandle) close(static_cast<int>(FHandle));
+  FData = nullptr;
+  FSize = 0;
+  FHandle = kNoHandle;
+}
+
+void SharedRegion::Unmap(void* at, std::size_t size) noexcept {
+  if (at != nullptr) munmap(at, size);
+}
+
 }  // namespace platform

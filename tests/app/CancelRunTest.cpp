@@ -41,12 +41,13 @@ void PressThroughBus(QObject* control) {
 
 // Statements that keep the engine inside one call for many seconds, where
 // it never looks whether it is to stop: merging a JSON object of 400,000
-// keys with itself, and a GLOB of 19 classes over a text of 99 million
-// characters.
-QString JsonPatchOfManyKeys() {
-  return QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<400000), "
-                        "j(v) AS (SELECT json_group_object('k'||i, i) FROM c) SELECT length(json_patch(v, v)) AS n FROM j");
-}
+// keys with itself (the object made beforehand, so that the statement is
+// that one call from its start), and a GLOB of 19 classes over a text of 99
+// million characters.
+const QString kManyKeys = QStringLiteral(
+    "CREATE TEMP TABLE j AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<400000) "
+    "SELECT json_group_object('k'||i, i) AS v FROM c");
+QString JsonPatchOfManyKeys() { return QStringLiteral("SELECT length(json_patch(v, v)) AS n FROM j"); }
 QString GlobOfManyClasses() {
   return QStringLiteral("SELECT printf('%.*c', 99000000, 'a') GLOB '*%1' || '1' AS g").arg(QStringLiteral("[a-z]").repeated(19));
 }
@@ -199,23 +200,29 @@ void CancelRunTest::cancelStopsTheRun() {
 // call into the engine lasts (a step, a compile, a wait for a lock), and the
 // run then ends as the engine ends it.
 void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall_data() {
+  QTest::addColumn<QString>("setup");  // run before, refused as it has no rows
   QTest::addColumn<QString>("sql");
   QTest::addColumn<bool>("cancel");   // Abbrechen once the dialog shows
   QTest::addColumn<QString>("error");  // the dialog's second line, or empty
   QTest::addColumn<QString>("status");
 
   const QString ended = QStringLiteral("interrupted\n") + QString::fromStdString(UndoneChangesLine());
-  QTest::newRow("json_patch of 400,000 keys, Abbrechen") << JsonPatchOfManyKeys() << true << ended << "";
-  QTest::newRow("GLOB of 19 classes, Abbrechen") << GlobOfManyClasses() << true << ended << "";
-  QTest::newRow("a long compile of doubling subqueries") << DoublingChain(15) << false << ""
+  QTest::newRow("json_patch of 400,000 keys, Abbrechen") << kManyKeys << JsonPatchOfManyKeys() << true << ended << "";
+  QTest::newRow("GLOB of 19 classes, Abbrechen") << QString() << GlobOfManyClasses() << true << ended << "";
+  QTest::newRow("a long compile of doubling subqueries") << QString() << DoublingChain(15) << false << ""
                                                          << "1 Datensätze gefunden";
 }
 
 void CancelRunTest::dialogShowsWhileTheEngineIsInOneCall() {
+  QFETCH(QString, setup);
   QFETCH(QString, sql);
   QFETCH(bool, cancel);
   QFETCH(QString, error);
   QFETCH(QString, status);
+  if (!setup.isEmpty()) {
+    Run(setup);
+    FDialogs->dialogs.clear();
+  }
   FForm->SetRunDialogDelayMs(50);
 
   bool shown = false;
