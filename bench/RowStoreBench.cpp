@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "ResultLoader.h"
 #include "RowStore.h"
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TDataSet.h"
 

@@ -7,6 +7,7 @@
 
 #include "Exception.h"
 #include "RunProgress.h"
+#include "SQLiteApi.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
 #include "TSQLite3Connection.h"

@@ -4,7 +4,7 @@
 #include "DateTimeConv.h"
 #include "NumericConv.h"
 #include "RowStore.h"
-#include "SQLiteLibrary.h"
+#include "SQLiteApi.h"
 
 #include <sqlite3.h>
 

@@ -6,6 +6,7 @@
 #include "QuotedIdentifier.h"
 #include "ResultLoader.h"
 #include "RowStore.h"
+#include "SQLiteApi.h"
 #include "SingleTableRule.h"
 #include "TSQLTransaction.h"
 #include "TSQLite3Connection.h"

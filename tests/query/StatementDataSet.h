@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ResultLoader.h"
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TDataSet.h"
 #include "TDataSource.h"
