@@ -1,9 +1,9 @@
 #include "SQLiteLibrary.h"
 
-#include "EngineAllocator.h"
 #include "Exception.h"
 #include "SQLiteApi.h"
 
+#include "platform/EngineLibrary.h"
 #include "platform/SharedLibrary.h"
 
 namespace {
@@ -77,13 +77,11 @@ const SQLiteApi& SQLiteLibrary::Acquire(const std::string& libraryName) {
     if (handle != nullptr) platform::CloseSharedLibrary(handle);
     throw EInOutError(LoadFailureMessage(libraryName));
   }
-#if defined(_WIN32)
-  // The C library's realloc copies a large block each time it grows; the
-  // engine grows the texts it builds a few bytes at a time near the value
-  // limit. Refused once the engine has started (another user of the same
-  // library in this process came first), which leaves its own allocator.
-  api.config(SQLITE_CONFIG_MALLOC, &GrowingEngineAllocator());
-#endif
+  // Set before the engine starts, where the system asks for it. Refused once
+  // the engine has started (another user of the same library in this
+  // process came first), which leaves its own allocator.
+  if (const sqlite3_mem_methods* methods = platform::EngineMemoryMethods())
+    api.config(SQLITE_CONFIG_MALLOC, methods);
   s.handle = handle;
   s.name = libraryName;
   s.api = api;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EngineLibrary.h"
+
 #include <string>
 
 struct sqlite3;
@@ -10,14 +12,8 @@ struct sqlite3_context;
 // The engine's entry points (SQLiteApi.h, included where the calls are).
 struct SQLiteApi;
 
-// The engine library's file name on this platform.
-#if defined(_WIN32)
-inline constexpr const char* kSQLiteDefaultLibraryName = "sqlite3.dll";
-#elif defined(__APPLE__)
-inline constexpr const char* kSQLiteDefaultLibraryName = "libsqlite3.dylib";
-#else
-inline constexpr const char* kSQLiteDefaultLibraryName = "libsqlite3.so.0";
-#endif
+// The engine library's file name on this system.
+inline constexpr const char* kSQLiteDefaultLibraryName = platform::kEngineLibraryName;
 
 // A counted, process-wide load of the engine library: each use adds one,
 // each use that ends removes one, and the library is unloaded when none is
