@@ -5,6 +5,7 @@
 //
 //   grid_bench [rows]    (default 1000000; runs offscreen)
 
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TDBGrid.h"
 #include "TDataSource.h"

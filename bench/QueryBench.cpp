@@ -22,6 +22,7 @@
 #include "BackgroundRelease.h"
 #include "Dialogs.h"
 #include "MemoryBudget.h"
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"

@@ -5,7 +5,7 @@
 #include "Exception.h"
 #include "ResultLoader.h"
 #include "RowStore.h"
-#include "RowValues.h"
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TDataSet.h"
 
@@ -102,18 +102,16 @@ protected:
       if (rc != SQLITE_ROW) throw EDatabaseError(FApi.errmsg(FDb));
     }
     FPending = false;
-    LoadRow(FApi, FStmt, FDefs, store, FValues);
+    LoadRow(FApi, FStmt, FDefs, store);
     return true;
   }
   void InternalClose() noexcept override {
     if (FStmt != nullptr) FApi.finalize(FStmt);
     FStmt = nullptr;
-    FValues.Forget();
   }
 
 private:
   const SQLiteApi& FApi;
-  RowValues FValues;
   sqlite3* FDb;
   std::string FSQL;
   sqlite3_stmt* FStmt = nullptr;

@@ -11,6 +11,7 @@
 #include "Exception.h"
 #include "RemoteObjects.h"
 #include "RunProgress.h"
+#include "SQLiteApi.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
 #include "TSQLite3Connection.h"

@@ -1,6 +1,6 @@
 #include "BoundedFunctions.h"
 
-#include "SQLiteLibrary.h"
+#include "SQLiteApi.h"
 #include "TextSearch.h"
 
 #include <sqlite3.h>

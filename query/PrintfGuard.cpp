@@ -2,6 +2,7 @@
 
 #include "EngineLimits.h"
 #include "PrintfBound.h"
+#include "SQLiteApi.h"
 
 #include <sqlite3.h>
 

@@ -4,8 +4,7 @@
 #include "DateTimeConv.h"
 #include "NumericConv.h"
 #include "RowStore.h"
-#include "RowValues.h"
-#include "SQLiteLibrary.h"
+#include "SQLiteApi.h"
 
 #include <sqlite3.h>
 
@@ -172,7 +171,7 @@ std::vector<TFieldDef> MakeFieldDefs(const SQLiteApi& api, sqlite3_stmt* stmt, b
 }
 
 void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldDef>& fields,
-             RowStore& store, RowValues& values) {
+             RowStore& store) {
   // Numbers go straight into the row's slots; texts are gathered and copied
   // when the row is committed, so a conversion failure appends nothing. The
   // views point into the engine's buffers, which stay valid until the next
@@ -193,16 +192,14 @@ void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldD
 
   const RowStore::RowSlots row = store.BeginRow();
   const int count = static_cast<int>(fields.size());
-  values.Take(api, stmt, count);
   for (int i = 0; i < count; ++i) {
     const TFieldDef& def = fields[static_cast<std::size_t>(i)];
     const auto slot = static_cast<std::size_t>(store.SlotOf(i));
-    // The value itself (one engine call for the whole row, see RowValues),
-    // then one call for its storage class and one to read it: the column
-    // calls would each look the column up and check the connection for a
-    // failed allocation again. The connection is opened without the
-    // engine's mutex, where the value may be read directly.
-    sqlite3_value* value = values[i];
+    // The value itself, then one call for its storage class and one to read
+    // it: the column calls would each look the column up and check the
+    // connection for a failed allocation again. The connection is opened
+    // without the engine's mutex, where the value may be read directly.
+    sqlite3_value* value = api.column_value(stmt, i);
     const int storage = api.value_type(value);
     if (storage == SQLITE_NULL || def.DataType == ftUnknown) {
       RowStore::SetNull(row, i);

@@ -8,7 +8,6 @@
 struct SQLiteApi;
 struct sqlite3_stmt;
 class RowStore;
-class RowValues;
 
 // The kind, size and precision of a declared column type (Name untouched):
 // the first entry of the declared-type table that the upper-cased text begins
@@ -26,8 +25,8 @@ bool FieldDefFromDeclaredType(std::string_view declared, TFieldDef& def);
 std::vector<TFieldDef> MakeFieldDefs(const SQLiteApi& api, sqlite3_stmt* stmt, bool hasRow);
 
 // Appends the statement's current row to `store`, each value converted by
-// its field's kind and taken through `values` (kept for the statement's
-// rows). Throws EConvertError for an out-of-range date, time or BCD value;
-// nothing is appended then.
+// its field's kind. Throws EConvertError for an out-of-range date, time or
+// BCD value, and std::bad_alloc when the engine finds no memory to turn a
+// value into the text or bytes its field needs; nothing is appended then.
 void LoadRow(const SQLiteApi& api, sqlite3_stmt* stmt, const std::vector<TFieldDef>& fields,
-             RowStore& store, RowValues& values);
+             RowStore& store);

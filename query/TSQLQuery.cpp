@@ -6,6 +6,7 @@
 #include "QuotedIdentifier.h"
 #include "ResultLoader.h"
 #include "RowStore.h"
+#include "SQLiteApi.h"
 #include "SingleTableRule.h"
 #include "SqlLines.h"
 #include "TSQLTransaction.h"
@@ -84,7 +85,6 @@ void TSQLQuery::SetSQL(const std::string& text) {
 
 void TSQLQuery::UnPrepare() noexcept {
   FStatement.reset();
-  FRowValues.Forget();
   FRowPending = false;
 }
 
@@ -212,14 +212,13 @@ bool TSQLQuery::InternalFetch(RowStore& store) {
     FRowPending = true;
   }
   // A row that cannot be loaded stays pending: it is neither skipped nor lost.
-  LoadRow(api, FStatement.get(), FDefs, store, FRowValues);
+  LoadRow(api, FStatement.get(), FDefs, store);
   FRowPending = false;
   return true;
 }
 
 void TSQLQuery::InternalClose() noexcept {
   FStatement.reset();
-  FRowValues.Forget();
   FRowPending = false;
   FFetchDone = false;
   FDefs.clear();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "RowValues.h"
 #include "TDataSet.h"
 
 #include <memory>
@@ -103,5 +102,4 @@ private:
   bool FFetchDone = false;   // the statement reported its end; never step it again
   bool FInTransactionBefore = false;  // the engine's transaction before the last step
   std::vector<TFieldDef> FDefs;
-  RowValues FRowValues;
 };

@@ -6,6 +6,7 @@
 #include "MemoryBudget.h"
 #include "StatementGuard.h"
 #include "RunObserver.h"
+#include "SQLiteApi.h"
 #include "TSQLQuery.h"
 #include "TSQLTransaction.h"
 

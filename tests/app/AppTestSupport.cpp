@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "fMain.h"
 

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "FieldTypes.h"
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TField.h"
 #include "TSQLQuery.h"

@@ -1,5 +1,7 @@
 #include "EngineAllocator.h"
 
+#include "platform/EngineLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -10,12 +12,13 @@
 
 namespace {
 
-#if defined(_WIN32)
-// The program sets this allocator as it loads the engine, before the engine
-// starts; the tests' process starts the engine itself before that, so it is
-// set here, as the process starts, for every test to run as the program does.
-[[maybe_unused]] const int kProgramsAllocator = sqlite3_config(SQLITE_CONFIG_MALLOC, &GrowingEngineAllocator());
-#endif
+// The program sets the allocator its system asks for (this one on Windows)
+// as it loads the engine, before the engine starts; the tests' process
+// starts the engine itself before that, so it is set here, as the process
+// starts, for every test to run as the program does.
+[[maybe_unused]] const int kProgramsAllocator =
+    platform::EngineMemoryMethods() != nullptr ? sqlite3_config(SQLITE_CONFIG_MALLOC, platform::EngineMemoryMethods())
+                                               : SQLITE_OK;
 
 const sqlite3_mem_methods& M() { return GrowingEngineAllocator(); }
 

@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 
 #include <gtest/gtest.h>

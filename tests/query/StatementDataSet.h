@@ -2,7 +2,7 @@
 
 #include "Exception.h"
 #include "ResultLoader.h"
-#include "RowValues.h"
+#include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TDataSet.h"
 #include "TDataSource.h"
@@ -67,14 +67,13 @@ protected:
       if (rc != SQLITE_ROW) Fail();
     }
     FPending = false;
-    LoadRow(FApi, FStmt, FDefs, store, FValues);
+    LoadRow(FApi, FStmt, FDefs, store);
     return true;
   }
   void InternalClose() noexcept override {
     ++InternalCloses;
     if (FStmt != nullptr) FApi.finalize(FStmt);
     FStmt = nullptr;
-    FValues.Forget();
     FPending = false;
   }
 
@@ -92,7 +91,6 @@ private:
   bool FPending = false;
   std::string FSQL;
   std::vector<TFieldDef> FDefs;
-  RowValues FValues;
 };
 
 // A TDataLink that writes down every notification, for comparing sequences.

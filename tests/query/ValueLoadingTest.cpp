@@ -347,9 +347,8 @@ TEST(LoadEdgeCases, ValueThatFindsNoMemoryToBeReadFailsTheRow) {
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     const std::vector<TFieldDef> defs = {{"v", c.kind, 20, 0}};
     RowStore store({c.kind});
-    RowValues values;
     sqlite3_hard_heap_limit64(sqlite3_memory_used());
-    EXPECT_THROW(LoadRow(api, stmt, defs, store, values), std::bad_alloc);
+    EXPECT_THROW(LoadRow(api, stmt, defs, store), std::bad_alloc);
     sqlite3_hard_heap_limit64(limit);
     EXPECT_EQ(store.RowCount(), 0);
     sqlite3_finalize(stmt);
