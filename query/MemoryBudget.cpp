@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<std::size_t> gOverride{0};
+std::atomic<std::size_t> gCap{0};
 
 // Room kept free under an address-space limit: the engine's page cache and
 // sorter, the window repainting and the Error dialog all still allocate.
@@ -28,10 +29,13 @@ std::size_t MemoryBudget() {
     const std::size_t used = platform::ProcessMemoryInUse() + kReserve;
     budget = std::min(budget, cap > used ? cap - used : 0);
   }
+  if (const std::size_t c = gCap.load(); c != 0) budget = std::min(budget, c);
   return budget;
 }
 
 void SetMemoryBudgetOverride(std::size_t bytes) { gOverride.store(bytes); }
+
+void SetMemoryBudgetCap(std::size_t bytes) { gCap.store(bytes); }
 
 std::string ResultTooLargeMessage(long long rows) {
   return "Das Ergebnis ist zu gro\xC3\x9F f\xC3\xBCr den Arbeitsspeicher: nach " + std::to_string(rows) +

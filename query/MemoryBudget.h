@@ -14,6 +14,9 @@ std::size_t MemoryBudget();
 // A nonzero value replaces the computed budget (tests lower the bound with
 // it); 0 restores the computed one.
 void SetMemoryBudgetOverride(std::size_t bytes);
+// A nonzero value caps the budget: the engine's process takes the window's
+// budget as its cap and keeps to its own limits below it. 0 lifts the cap.
+void SetMemoryBudgetCap(std::size_t bytes);
 
 // The message of a result that does not fit: "Das Ergebnis ist zu groß für
 // den Arbeitsspeicher: nach <rows> Datensätzen abgebrochen."

@@ -22,8 +22,11 @@ public:
   char* Allocate(std::size_t size) override;
   const char* Base() const override { return FRegion->Data(); }
   std::size_t Size() const override { return FRegion->Size(); }
-  // What the window needs to map the region.
+  // What the window needs to map the region: its handle, and how much of it
+  // the rows take (the rest is address space only, which the window's own
+  // limit need not afford).
   platform::NativeHandle Handle() const { return FRegion->Handle(); }
+  std::size_t Used() const { return FUsed; }
 
 private:
   explicit WrittenRowSpace(std::unique_ptr<platform::SharedRegion> region) : FRegion(std::move(region)) {}

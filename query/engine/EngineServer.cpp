@@ -87,8 +87,9 @@ bool EngineServer::Answer(engine::Writer& answer, std::intptr_t handle) noexcept
 void EngineServer::Connect(engine::Reader& request) {
   FConnection.SetDatabaseName(request.Text());
   FConnection.SetLibraryName(request.Text());
-  // The window's budget: it knows the memory the program may take.
-  SetMemoryBudgetOverride(static_cast<std::size_t>(request.U64()));
+  // The window's budget caps this process's own: the window knows the
+  // memory the program may take, this process what its own limits leave.
+  SetMemoryBudgetCap(static_cast<std::size_t>(request.U64()));
   try {
     FConnection.SetConnected(true);
   } catch (...) {
@@ -138,9 +139,10 @@ void EngineServer::Run(engine::Reader& request) {
   result.Rows = FQuery.RecordCount();
   std::intptr_t handle = -1;
   if (const RowStore* rows = FQuery.Rows(); rows != nullptr && rows->Space() != nullptr && result.Rows > 0) {
-    result.SpaceSize = rows->Space()->Size();
+    const auto* space = static_cast<const WrittenRowSpace*>(rows->Space());
+    result.SpaceSize = space->Used();
     result.BlockOffsets = rows->BlockOffsets();
-    handle = static_cast<const WrittenRowSpace*>(rows->Space())->Handle();
+    handle = space->Handle();
   } else {
     result.Rows = 0;
   }
