@@ -44,8 +44,8 @@ struct EchoCase {
   std::vector<std::size_t> sizes;  // one message each, in this order
   std::size_t chunk;               // the pieces the answer is read in; 0: all at once
 };
-void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
 
 class EchoTest : public testing::TestWithParam<EchoCase> {};
 
@@ -91,13 +91,14 @@ struct RegionCase {
   const char* name;
   std::uint64_t size;
 };
-void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionTest : public testing::TestWithParam<RegionCase> {};
 
-// The child fills the region, sends it and ends; the window's mapping
-// outlives the process that made it.
+// The child fills the region, sends it and ends once the window has the
+// message; the window maps it after that: the region outlives the process
+// that made it.
 TEST_P(RegionTest, MapsReadOnlyWhatTheChildWrote) {
   const std::uint64_t size = GetParam().size;
   const std::unique_ptr<ChildProcess> child = StartChild({"region", std::to_string(size)});
@@ -216,8 +217,8 @@ struct StartFailureCase {
   const char* name;
   std::string program;
 };
-void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
 
@@ -279,8 +280,8 @@ struct MemoryCase {
   std::size_t allocation;
   bool granted;
 };
-void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
 class MemoryLimitTest : public testing::TestWithParam<MemoryCase> {};
 
