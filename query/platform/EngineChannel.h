@@ -14,7 +14,10 @@
 // A shared-memory region travels as a handle beside a message: on Linux a
 // file descriptor passed with the message; on Windows a handle value that
 // the window duplicates from the engine's process, which it owns. Only the
-// engine sends handles.
+// engine sends handles. On Windows the window duplicates the handle when it
+// reads the message, so the engine keeps its own handle open until the
+// window has read it (a region does: it lives as long as its result); on
+// Linux the descriptor travels inside the message.
 //
 // Both systems behave alike for the caller: a handle sent with one Send
 // arrives with the first bytes of that Send, however the receiver splits

@@ -1,5 +1,6 @@
 #include "EngineChannel.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,7 +21,10 @@ struct EngineChannel::System {
 };
 
 EngineChannel::EngineChannel(NativeHandle readEnd, NativeHandle, NativeHandle peerProcess)
-    : FRead(readEnd), FWrite(readEnd), FPeer(peerProcess), FSystem(std::make_unique<System>()) {}
+    : FRead(readEnd), FWrite(readEnd), FPeer(peerProcess), FSystem(std::make_unique<System>()) {
+  // The engine's end crossed one exec to get here; it crosses no other.
+  if (FRead != kNoHandle) fcntl(static_cast<int>(FRead), F_SETFD, FD_CLOEXEC);
+}
 
 EngineChannel::~EngineChannel() {
   Shut();

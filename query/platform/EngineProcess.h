@@ -42,8 +42,9 @@ public:
   // true when it has.
   bool WaitForExit(int ms) noexcept;
 
-  // The channel's child end(s), parsed from the command line in the child:
-  // false when the argument is not there or malformed.
+  // The channel's child end(s), parsed from the command line in the child
+  // (the last "--channel=" argument, the one Start appended): false when
+  // the argument is not there or malformed.
   static bool ChildEnds(int argc, char** argv, NativeHandle& readEnd, NativeHandle& writeEnd);
   // In the child, at its start: makes sure it ends when the window does (the
   // parent may have gone before PR_SET_PDEATHSIG was set).

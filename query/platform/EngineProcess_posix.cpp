@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -157,25 +156,6 @@ bool ChildProcess::WaitForExit(int ms) noexcept {
     if (now >= deadline) return false;
     std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(2)));
   }
-}
-
-bool ChildProcess::ChildEnds(int argc, char** argv, NativeHandle& readEnd, NativeHandle& writeEnd) {
-  static constexpr char kPrefix[] = "--channel=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], kPrefix, sizeof kPrefix - 1) != 0) continue;
-    const char* at = argv[i] + sizeof kPrefix - 1;
-    char* end = nullptr;
-    errno = 0;
-    const long long r = std::strtoll(at, &end, 10);
-    if (end == at || *end != ',' || errno != 0 || r < 0) return false;
-    at = end + 1;
-    const long long w = std::strtoll(at, &end, 10);
-    if (end == at || *end != '\0' || errno != 0 || w < 0) return false;
-    readEnd = static_cast<NativeHandle>(r);
-    writeEnd = static_cast<NativeHandle>(w);
-    return true;
-  }
-  return false;
 }
 
 void ChildProcess::TieToParent() noexcept {

@@ -44,8 +44,8 @@ struct EchoCase {
   std::vector<std::size_t> sizes;  // one message each, in this order
   std::size_t chunk;               // the pieces the answer is read in; 0: all at once
 };
-void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.name; }
 
 class EchoTest : public testing::TestWithParam<EchoCase> {};
 
@@ -91,13 +91,14 @@ struct RegionCase {
   const char* name;
   std::uint64_t size;
 };
-void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionTest : public testing::TestWithParam<RegionCase> {};
 
-// The child fills the region, sends it and ends; the window's mapping
-// outlives the process that made it.
+// The child fills the region, sends it and ends once the window has the
+// message; the window maps it after that: the region outlives the process
+// that made it.
 TEST_P(RegionTest, MapsReadOnlyWhatTheChildWrote) {
   const std::uint64_t size = GetParam().size;
   const std::unique_ptr<ChildProcess> child = StartChild({"region", std::to_string(size)});
@@ -112,6 +113,8 @@ TEST_P(RegionTest, MapsReadOnlyWhatTheChildWrote) {
   std::uint64_t announced = 0;
   std::memcpy(&announced, halves, sizeof announced);
   EXPECT_EQ(announced, size);
+  const char done = 1;
+  ASSERT_TRUE(child->Channel().Send(&done, 1));
   ASSERT_TRUE(child->WaitForExit(kExitMs));
 
   const std::unique_ptr<SharedRegion> region = SharedRegion::Open(handle, size, false);
@@ -144,12 +147,78 @@ TEST(SharedRegionTest, RefusesWhatItCannotMap) {
   EXPECT_FALSE(SharedRegion::Open(child->Channel().TakeHandle(), 1 << 20, false));
 }
 
+// The arguments arrive as they were given, whatever the system's
+// command-line rules make of spaces, quotes and backslashes.
+TEST(ChildProcessTest, ArgumentsArriveAsGiven) {
+  const std::vector<std::string> given = {"plain",   "",          "two words", "a \"quote\"", "trail\\",
+                                          "\\\\server\\share\\", "back\\\"slash", "\t tab", "--channel=9,9x"};
+  std::vector<std::string> arguments = {"arguments"};
+  arguments.insert(arguments.end(), given.begin(), given.end());
+  const std::unique_ptr<ChildProcess> child = StartChild(arguments);
+  ASSERT_TRUE(child);
+  std::uint32_t count = 0;
+  ASSERT_TRUE(child->Channel().Receive(&count, sizeof count));
+  std::vector<std::string> got(count);
+  for (std::string& word : got) {
+    std::uint32_t size = 0;
+    ASSERT_TRUE(child->Channel().Receive(&size, sizeof size));
+    word.resize(size);
+    if (size > 0) {
+      ASSERT_TRUE(child->Channel().Receive(word.data(), size));
+    }
+  }
+  // The child leaves out what starts "--channel=", its own and the last given.
+  std::vector<std::string> expected = given;
+  expected.pop_back();
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(child->WaitForExit(kExitMs));
+}
+
+struct EndsCase {
+  const char* name;
+  std::vector<std::string> arguments;  // after the program's name
+  bool found;
+  NativeHandle readEnd, writeEnd;
+};
+
+void PrintTo(const EndsCase& c, std::ostream* os) { *os << c.name; }
+
+class ChildEndsTest : public testing::TestWithParam<EndsCase> {};
+
+TEST_P(ChildEndsTest, ReadsTheAppendedArgument) {
+  const EndsCase& c = GetParam();
+  std::vector<std::string> words = {"engine"};
+  words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  NativeHandle readEnd = 77, writeEnd = 77;
+  EXPECT_EQ(ChildProcess::ChildEnds(static_cast<int>(words.size()), argv.data(), readEnd, writeEnd), c.found);
+  if (c.found) {
+    EXPECT_EQ(readEnd, c.readEnd);
+    EXPECT_EQ(writeEnd, c.writeEnd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChildProcess, ChildEndsTest,
+    testing::Values(EndsCase{"Plain", {"--channel=3,4"}, true, 3, 4},
+                    EndsCase{"AfterOthers", {"x", "--channel=12,12"}, true, 12, 12},
+                    EndsCase{"TheLastCounts", {"--channel=5,6", "--channel=7,8"}, true, 7, 8},
+                    EndsCase{"Missing", {"x"}, false, 0, 0}, EndsCase{"OneNumber", {"--channel=3"}, false, 0, 0},
+                    EndsCase{"NoSecond", {"--channel=3,"}, false, 0, 0},
+                    EndsCase{"Negative", {"--channel=-1,2"}, false, 0, 0},
+                    EndsCase{"Signed", {"--channel=+1,2"}, false, 0, 0},
+                    EndsCase{"TrailingText", {"--channel=3,4x"}, false, 0, 0},
+                    EndsCase{"TooLarge", {"--channel=99999999999999999999,1"}, false, 0, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 struct StartFailureCase {
   const char* name;
   std::string program;
 };
-void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
 
@@ -193,10 +262,11 @@ TEST(ChildProcessTest, ShutWakesABlockedReceive) {
   });
   // Give the reader time to block; the outcome is the same if it has not.
   EXPECT_EQ(result.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-  child->Channel().Shut();
+  std::thread shutter([&] { child->Channel().Shut(); });
   const bool woke = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  if (!woke) child->Kill();  // frees the reader, so that the test can fail instead of hanging
+  if (!woke) child->Kill();  // frees the reader (and Shut), so that the test fails instead of hanging
   reader.join();
+  shutter.join();
   ASSERT_TRUE(woke);
   EXPECT_FALSE(result.get());
   EXPECT_TRUE(child->WaitForExit(kExitMs));
@@ -210,8 +280,8 @@ struct MemoryCase {
   std::size_t allocation;
   bool granted;
 };
-void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
 class MemoryLimitTest : public testing::TestWithParam<MemoryCase> {};
 

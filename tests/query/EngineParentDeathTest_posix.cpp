@@ -24,6 +24,8 @@ TEST(ParentDeathTest, TheGrandchildEndsWithItsParent) {
   std::int64_t grandchild = 0;
   ASSERT_TRUE(middle->Channel().Receive(&grandchild, sizeof grandchild));
   ASSERT_GT(grandchild, 0);
+  const char go = 1;
+  ASSERT_TRUE(middle->Channel().Send(&go, 1));
   ASSERT_TRUE(middle->WaitForExit(10000));
 
   // It spins until something ends it; only the death signal can.
