@@ -27,7 +27,13 @@ void TSQLite3Connection::Mirror(const engine::State& state) { FState = state; }
 void TSQLite3Connection::StartEngine() {
   const std::size_t budget = MemoryBudget();
   FState = {};
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves its shadow memory before main, which a data
+  // limit refuses: the sanitizer's build runs its engine without one.
+  FLink.Start(0);
+#else
   FLink.Start(budget > SIZE_MAX - kEngineReserve ? 0 : budget + kEngineReserve);
+#endif
 }
 
 void TSQLite3Connection::SetConnected(bool value) {
