@@ -115,10 +115,11 @@ QString CommonText(TFieldType kind, const TFieldValue& value, const QLocale& loc
   }
 }
 
-// The first bytes of a value that hold at least its first kShownLength
+// The first bytes of a value that hold more than its first kShownLength
 // UTF-16 code units, and whether they are all of it. In UTF-8 a code unit
-// takes at most three bytes (a four-byte character is two units); the cut
-// moves back to a character's first byte. UTF-16 takes two bytes a unit.
+// takes at most three bytes (a four-byte character is two units), so a
+// character cut at the end decodes to a U+FFFD beyond the shown units.
+// UTF-16 takes two bytes a unit.
 struct Beginning {
   std::string_view Bytes;
   bool Whole = true;
@@ -127,9 +128,7 @@ struct Beginning {
 Beginning Utf8Beginning(std::string_view bytes) {
   const std::size_t want = static_cast<std::size_t>(kShownLength) * 3 + 4;
   if (bytes.size() <= want) return {bytes, true};
-  std::size_t cut = want;
-  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-  return {bytes.substr(0, cut), false};
+  return {bytes.substr(0, want), false};
 }
 
 Beginning Utf16Beginning(std::string_view bytes) {
