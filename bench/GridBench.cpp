@@ -4,6 +4,11 @@
 // every ratio but the opening's near 1.
 //
 //   grid_bench [rows]    (default 1000000; runs offscreen)
+//   grid_bench wide      180 cells of 10 MB each, one a row (a single row
+//                        of them would exceed the engine's heap limit): one
+//                        key, one resize and one paint
+//   grid_bench end [rows] the window's thread at the end of a run of `rows`
+//                        (default 30000000) and at its clear, and the jumps
 
 #include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
@@ -23,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -162,11 +169,125 @@ Figures Measure(long rows) {
   return f;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+template <typename Step>
+double MedianMs(int times, Step step) {
+  std::vector<double> ms;
+  QElapsedTimer t;
+  for (int i = 0; i < times; ++i) {
+    t.start();
+    step(i);
+    ms.push_back(Ms(t));
+  }
+  return Median(ms);
+}
+
+// 180 cells of 10 MB: what one key, one resize and one paint cost the
+// window's thread, whatever the values' length.
+int Wide() {
+  constexpr int kCells = 180;
+  const std::string sql = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<" +
+                          std::to_string(kCells) + ") SELECT hex(zeroblob(5000000)) AS h, x FROM c";
+  Data data;
+  TDBGrid grid;
+  grid.resize(635, 272);
+  grid.show();
+  grid.SetDataSource(&data.Datasource1);
+  QCoreApplication::processEvents();
+  QElapsedTimer t;
+  t.start();
+  Run(data.SQLQuery1, sql);
+  const double runMs = Ms(t);
+  t.start();
+  grid.viewport()->grab();
+  const double firstPaintMs = Ms(t);
+  grid.setFocus();
+  const double keyMs = MedianMs(20, [&](int i) {
+    QKeyEvent key(QEvent::KeyPress, (i / 5) % 2 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &key);
+    grid.viewport()->grab();
+  });
+  const double resizeMs = MedianMs(20, [&](int i) {
+    grid.resize(635 + (i % 2 ? 0 : 40), 272 + (i % 2 ? 0 : 30));
+    QCoreApplication::processEvents();
+    grid.viewport()->grab();
+  });
+  const double paintMs = MedianMs(20, [&](int) { grid.viewport()->grab(); });
+  std::printf("%d cells of 10 MB, one a row (window's thread, ms)\n", kCells);
+  std::printf("%-40s %10.1f\n", "run with count (engine and rows)", runMs);
+  std::printf("%-40s %10.3f\n", "first paint", firstPaintMs);
+  std::printf("%-40s %10.3f\n", "key Down/Up + repaint (median)", keyMs);
+  std::printf("%-40s %10.3f\n", "resize + repaint (median)", resizeMs);
+  std::printf("%-40s %10.3f\n", "repaint (median)", paintMs);
+  std::printf("%-40s %10ld\n", "resident (MB)", ResidentKb() / 1024);
+  grid.SetDataSource(nullptr);
+  return 0;
+}
+
+// A run of many small rows: what the grid costs the window's thread at the
+// run's end (the resume after the count), on the jumps, and at the clear.
+int End(long rows) {
+  const std::string sql = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<" +
+                          std::to_string(rows) + ") SELECT x FROM c";
+  Data data;
+  TDBGrid grid;
+  grid.resize(635, 272);
+  grid.show();
+  grid.SetDataSource(&data.Datasource1);
+  QCoreApplication::processEvents();
+  TSQLQuery& q = data.SQLQuery1;
+  QElapsedTimer t;
+  q.SetSQL(sql);
+  t.start();
+  q.Open();
+  const double openMs = Ms(t);
+  q.DisableControls();
+  t.start();
+  q.Last();
+  const double countMs = Ms(t);
+  q.First();
+  t.start();
+  q.EnableControls();  // the grid follows here: the end of the run's block
+  grid.viewport()->grab();
+  const double endMs = Ms(t);
+  grid.setFocus();
+  const double ctrlEndMs = MedianMs(11, [&](int i) {
+    QKeyEvent key(QEvent::KeyPress, i % 2 ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &key);
+    grid.viewport()->grab();
+  });
+  const double jumpMs = MedianMs(11, [&](int i) {
+    if (i % 2) q.First(); else q.Last();
+    grid.viewport()->grab();
+  });
+  const long beforeKb = ResidentKb();
+  t.start();
+  q.Close();  // the clear command
+  grid.viewport()->grab();
+  const double clearMs = Ms(t);
+  std::printf("%ld rows (window's thread, ms)\n", rows);
+  std::printf("%-40s %10.1f\n", "open (first packets)", openMs);
+  std::printf("%-40s %10.1f\n", "count: Last, suspended (fetches all)", countMs);
+  std::printf("%-40s %10.3f\n", "end of run: resume + paint", endMs);
+  std::printf("%-40s %10.3f\n", "Ctrl+End / Ctrl+Home + paint (median)", ctrlEndMs);
+  std::printf("%-40s %10.3f\n", "Last / First + paint (median)", jumpMs);
+  std::printf("%-40s %10.3f\n", "clear: Close + paint", clearMs);
+  std::printf("%-40s %10ld\n", "resident before the clear (MB)", beforeKb / 1024);
+  grid.SetDataSource(nullptr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "wide") == 0) return Wide();
+  if (argc > 1 && std::strcmp(argv[1], "end") == 0) return End(argc > 2 ? std::stol(argv[2]) : 30'000'000);
   const long huge = argc > 1 ? std::stol(argv[1]) : 1'000'000;
   const long small = 100;
   const Figures s = Measure(small), h = Measure(huge);

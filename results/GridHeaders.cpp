@@ -3,13 +3,11 @@
 #include "GridColors.h"
 #include "GridPainting.h"
 #include "GridRules.h"
-#include "HeaderRoom.h"
 #include "TDBGrid.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 GridTitleHeader::GridTitleHeader(TDBGrid& grid) : QHeaderView(Qt::Horizontal, &grid), FGrid(grid) {}
 
@@ -56,17 +54,6 @@ void GridHeaders::InstallTitles() {
 }
 
 void GridHeaders::InstallIndicator() {
-  MakeIndicator();
-  // The corner above the indicator is a fixed cell like the others.
-  for (QAbstractButton* b : FGrid.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
-    FCorner = b;
-    b->installEventFilter(this);
-  }
-}
-
-void GridHeaders::MakeIndicator() {
-  const QHeaderView* old = FGrid.verticalHeader();
-  const bool hidden = old->isHidden() && old->testAttribute(Qt::WA_WState_ExplicitShowHide);
   auto* indicator = new GridIndicatorHeader(FGrid);
   indicator->setSectionsClickable(false);
   indicator->setSectionsMovable(false);
@@ -74,8 +61,12 @@ void GridHeaders::MakeIndicator() {
   indicator->setMinimumSectionSize(1);
   indicator->setSectionResizeMode(QHeaderView::Fixed);
   indicator->setDefaultSectionSize(FGrid.RowHeight());
-  FGrid.setVerticalHeader(indicator);  // deletes the old one, and with it its section list
-  indicator->setHidden(hidden);
+  FGrid.setVerticalHeader(indicator);
+  // The corner above the indicator is a fixed cell like the others.
+  for (QAbstractButton* b : FGrid.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+    FCorner = b;
+    b->installEventFilter(this);
+  }
 }
 
 void GridHeaders::ApplyPalettes() {
@@ -89,27 +80,6 @@ void GridHeaders::ApplyPalettes() {
 void GridHeaders::ApplyRowHeight() {
   FGrid.verticalHeader()->setDefaultSectionSize(FGrid.RowHeight());
   FGrid.horizontalHeader()->updateGeometry();
-}
-
-bool GridHeaders::ReleaseSections(int sectionsBefore, int sectionsAfter) {
-  // A header left without the model by a rebuild that failed midway is
-  // replaced as well.
-  if (FGrid.verticalHeader()->model() != FGrid.model()) return true;
-  if (sectionsBefore - sectionsAfter < kFreshRowHeaderFrom) return false;
-  // Without a model the header forgets its sections in one step; its room
-  // is given back on the releasing thread, and the header itself goes when
-  // the fresh one replaces it.
-  FGrid.verticalHeader()->setModel(nullptr);
-  ReleaseRoomInBackground(*FGrid.verticalHeader());
-  return true;
-}
-
-void GridHeaders::InstallFreshIndicator() {
-  // The view's rows are the header's sections, so it cannot go: it is
-  // replaced by one without the old room.
-  MakeIndicator();
-  ApplyPalettes();
-  FGrid.verticalHeader()->setOffsetToSectionPosition(FGrid.verticalScrollBar()->value());
 }
 
 bool GridHeaders::eventFilter(QObject* watched, QEvent* event) {

@@ -37,14 +37,12 @@ private:
 };
 
 // The grid's headers over their lifetime: the title row and the indicator
-// column made and configured, the indicator replaced after a large result,
-// their palettes and the row height kept, the corner cell painted.
+// column made and configured, their palettes and the row height kept, the
+// corner cell painted. The indicator column has a section per row of the
+// grid's window only.
 class GridHeaders : public QObject {
   Q_OBJECT
 public:
-  // A rebuild that drops at least this many rows gets a fresh row header.
-  static constexpr int kFreshRowHeaderFrom = 16384;
-
   explicit GridHeaders(TDBGrid& grid);
 
   // Before the grid has its model: the title row.
@@ -57,23 +55,11 @@ public:
   // Both headers take the row height of the grid's font; the grid's
   // geometry must follow.
   void ApplyRowHeight();
-  // The row header keeps room for every row it ever had, even after the
-  // model shrank: a rebuild from `sectionsBefore` to `sectionsAfter` rows
-  // that drops kFreshRowHeaderFrom or more gets a fresh one, which gives
-  // that memory back. Called before the model's reset, ReleaseSections
-  // tells whether it does and then has the header forget its sections at
-  // once (following the reset, it would walk every section it drops); after
-  // the reset, InstallFreshIndicator puts the fresh one in. The grid's
-  // geometry must follow.
-  bool ReleaseSections(int sectionsBefore, int sectionsAfter);
-  void InstallFreshIndicator();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void MakeIndicator();
-
   TDBGrid& FGrid;
   QAbstractButton* FCorner = nullptr;
 };

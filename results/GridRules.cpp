@@ -115,6 +115,46 @@ QString CommonText(TFieldType kind, const TFieldValue& value, const QLocale& loc
   }
 }
 
+// The first bytes of a value that hold more than its first kShownLength
+// UTF-16 code units, and whether they are all of it. In UTF-8 a code unit
+// takes at most three bytes (a four-byte character is two units), so a
+// character cut at the end decodes to a U+FFFD beyond the shown units.
+// UTF-16 takes two bytes a unit.
+struct Beginning {
+  std::string_view Bytes;
+  bool Whole = true;
+};
+
+Beginning Utf8Beginning(std::string_view bytes) {
+  const std::size_t want = static_cast<std::size_t>(kShownLength) * 3 + 4;
+  if (bytes.size() <= want) return {bytes, true};
+  return {bytes.substr(0, want), false};
+}
+
+Beginning Utf16Beginning(std::string_view bytes) {
+  const std::size_t want = (static_cast<std::size_t>(kShownLength) + 2) * 2;
+  if (bytes.size() <= want) return {bytes, true};
+  return {bytes.substr(0, want), false};
+}
+
+bool IsLineBreak(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
+// The shown form of a display text: cut, ellipsis, line breaks as blanks.
+QString Shown(QString text, bool goesOn) {
+  if (text.size() > kShownLength) {
+    qsizetype cut = kShownLength;
+    if (text[cut - 1].isHighSurrogate()) --cut;  // keep a pair whole
+    text.truncate(cut);
+    goesOn = true;
+  }
+  for (QChar& c : text)
+    if (IsLineBreak(c.unicode())) c = u' ';
+  if (goesOn) text += u'\u2026';
+  return text;
+}
+
 }  // namespace
 
 QString FourDigitYears(const QString& dateFormat) {
@@ -187,6 +227,33 @@ QString DisplayText(TFieldType kind, const TFieldValue& value, const char* field
   if (value.IsNull || kind == ftBoolean) return QString();
   if (kind == ftCurrency) return locale.toCurrencyString(value.Float);
   return CommonText(kind, value, locale);
+}
+
+QString ShownText(TFieldType kind, const TFieldValue& value, const char* fieldClassName, const QLocale& locale) {
+  if (value.IsNull || kind == ftMemo || kind == ftWideMemo || kind == ftBlob)
+    return Shown(DisplayText(kind, value, fieldClassName, locale), false);
+  // The kinds whose text is the value's bytes are decoded from their
+  // beginning only; every other kind gives a short text anyway.
+  switch (kind) {
+    case ftString:
+    case ftFixedChar:
+    case ftBytes:
+    case ftVarBytes: {
+      const Beginning b = Utf8Beginning(value.Bytes);
+      return Shown(Utf8(b.Bytes), !b.Whole);
+    }
+    case ftWideString:
+    case ftFixedWideChar: {
+      const Beginning b = Utf16Beginning(value.Bytes);
+      return Shown(Utf16(b.Bytes), !b.Whole);
+    }
+    case ftFMTBcd: {
+      const Beginning b = Utf8Beginning(value.Bytes);
+      return Shown(WithDecimalPoint(Utf8(b.Bytes), locale), !b.Whole);
+    }
+    default:
+      return Shown(DisplayText(kind, value, fieldClassName, locale), false);
+  }
 }
 
 QString PlainText(TFieldType kind, const TFieldValue& value, const QLocale& locale) {

@@ -19,6 +19,11 @@ inline constexpr int kIndicatorWidth = 12;    // the indicator column
 inline constexpr int kEmptyColumnWidth = 64;  // a column without a field, or of display width 0
 inline constexpr int kCheckBoxSize = 13;      // boolean cells
 
+// A cell lays out and paints at most this many UTF-16 code units of its text:
+// more than the widest column a screen can show, and few enough that laying
+// them out stays far below a frame's time whatever the value's length.
+inline constexpr int kShownLength = 2000;
+
 // The character width `cw`: half the pixel width of "MX" in the grid's font
 // (integer division); 8 when there are no metrics yet, that is before the
 // grid has a native window.
@@ -62,6 +67,15 @@ QString FourDigitYears(const QString& dateFormat);
 // no text (they are drawn as check boxes) and NULL shows as empty, except for
 // the memo and blob placeholders, which show in small letters.
 QString DisplayText(TFieldType kind, const TFieldValue& value, const char* fieldClassName, const QLocale& locale);
+
+// What a cell shows of its display text, made from the value's beginning
+// only, so that its cost does not grow with the value: DisplayText cut to its
+// first kShownLength UTF-16 code units (never inside a surrogate pair),
+// followed by "…" when the text goes on; every line break (CR, LF, VT, FF,
+// NEL, U+2028, U+2029) shows as one blank, since a cell is one line. The
+// whole display text stays with DisplayText (the accessibility bus) and the
+// whole value with PlainText (the clipboard).
+QString ShownText(TFieldType kind, const TFieldValue& value, const char* fieldClassName, const QLocale& locale);
 
 // The field's value as plain text, for the clipboard: like DisplayText, but
 // memos give their text, blobs their bytes, booleans "True" or "False" and

@@ -1,5 +1,6 @@
 #include "TDBGrid.h"
 
+#include "GridAccessible.h"
 #include "GridCellDelegate.h"
 #include "GridHeaders.h"
 #include "GridRowScrollBar.h"
@@ -7,27 +8,17 @@
 #include "MoveGuard.h"
 #include "ResultTableModel.h"
 #include "TDataSet.h"
-#include "TDataSource.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
-// Passes the data set's notifications on to the grid.
-class TDBGrid::Link : public TDataLink {
-public:
-  explicit Link(TDBGrid& grid) : FGrid(grid) {}
-  void ActiveChanged() override { FGrid.Rebuild(); }
-  void LayoutChanged() override { FGrid.Rebuild(); }
-  void DataSetChanged() override { FGrid.FollowDataSet(); }
-  void DataSetScrolled(int) override { FGrid.FollowDataSet(); }
-  int BufferCount() const override { return FGrid.VisibleRowCount(); }
-
-private:
-  TDBGrid& FGrid;
-};
-
-TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<Link>(*this)) {
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent),
+      FBinding({[this] { Rebuild(); }, [this] { FollowDataSet(); }, [this] { return VisibleRowCount(); }}) {
+  GridAccessible::Install();
   FModel = new ResultTableModel(this);
   FHeaders = new GridHeaders(*this);
   FHeaders->InstallTitles();
@@ -44,11 +35,13 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   setShowGrid(false);  // the delegate draws the 1 px silver lines itself
   setWordWrap(false);
   setCornerButtonEnabled(false);
-  // The rows scroll only to keep the current row in view (EnsureRowVisible);
-  // the view's own scrolling to the current cell would also jump sideways,
-  // back to the left edge of a column wider than the grid, at every move.
+  // The rows move only with the window (PlaceWindow); the view's own
+  // scrolling to the current cell would also jump sideways, back to the
+  // left edge of a column wider than the grid, at every move.
   setAutoScroll(false);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  // By pixels: the hidden bar is 0, or at its end when the window's last row
+  // is aligned to the bottom.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
   // Outside the cells the grid shows its clWindow colour.
@@ -58,9 +51,9 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   FWidths.Watch();
   FHeaders->ApplyPalettes();
 
-  // The view's own vertical scroll bar still scrolls the rows (hidden, its
-  // value is the top row); the one the user sees is the row bar, which
-  // stands in its place and moves the data set instead.
+  // The view's own vertical scroll bar only places the window (hidden); the
+  // one the user sees is the row bar, which stands in its place and moves
+  // the data set instead.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   verticalScrollBar()->hide();
@@ -71,24 +64,12 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FLink(std::make_unique<L
   Rebuild();
 }
 
-TDBGrid::~TDBGrid() {
-  if (FDataSource != nullptr) FDataSource->RemoveLink(FLink.get());
-}
+TDBGrid::~TDBGrid() = default;
 
 void TDBGrid::SetDataSource(TDataSource* source) {
-  if (source == FDataSource) return;
-  if (FDataSource != nullptr) FDataSource->RemoveLink(FLink.get());
-  FDataSource = source;
-  if (FDataSource != nullptr) FDataSource->AddLink(FLink.get());
+  if (!FBinding.SetDataSource(source)) return;
   FModel->SetDataSource(source);
   Rebuild();
-}
-
-TDataSet* TDBGrid::DataSet() const { return FDataSource != nullptr ? FDataSource->DataSet() : nullptr; }
-
-bool TDBGrid::DataSetOpen() const {
-  const TDataSet* ds = DataSet();
-  return ds != nullptr && ds->Active();
 }
 
 QScrollBar* TDBGrid::RowScrollBar() const { return FRowBar; }
@@ -96,6 +77,26 @@ QScrollBar* TDBGrid::RowScrollBar() const { return FRowBar; }
 int TDBGrid::RowHeight() const { return GridRules::RowHeight(fontMetrics()); }
 
 int TDBGrid::VisibleRowCount() const { return std::max(1, viewport()->height() / std::max(1, RowHeight())); }
+
+int TDBGrid::WindowCapacity() const {
+  const int rh = std::max(1, RowHeight());
+  return std::max(1, (viewport()->height() + rh - 1) / rh);
+}
+
+int TDBGrid::ResultRows() const {
+  const TDataSet* ds = DataSet();
+  return FModel->HasRows() && DataSetOpen() ? ds->RecordCount() : 0;
+}
+
+int TDBGrid::DataSetRow(int windowRow) const {
+  if (!FModel->HasRows() || windowRow < 0 || windowRow >= FModel->rowCount()) return -1;
+  return FModel->First() + windowRow;
+}
+
+int TDBGrid::WindowRow(int dataSetRow) const {
+  const int row = dataSetRow - FModel->First();
+  return FModel->HasRows() && row >= 0 && row < FModel->rowCount() ? row : -1;
+}
 
 int TDBGrid::ScreenRow(int row) const { return row - std::max(0, rowAt(0)); }
 
@@ -127,8 +128,9 @@ void TDBGrid::MoveToRecNo(int recNo) {
 }
 
 void TDBGrid::MoveToRow(int row) {
-  if (!FModel->HasRows() || !DataSetOpen() || DataSet()->RecNo() == 0) return;
-  const int distance = row - (DataSet()->RecNo() - 1);
+  const int target = DataSetRow(row);
+  if (target < 0 || !DataSetOpen() || DataSet()->RecNo() == 0) return;
+  const int distance = target - (DataSet()->RecNo() - 1);
   if (distance != 0) MoveBy(distance);
 }
 
@@ -139,13 +141,38 @@ void TDBGrid::ApplyRowHeight() {
   updateGeometries();
 }
 
+void TDBGrid::PlaceWindow(bool fresh) {
+  const TDataSet* ds = DataSet();
+  const int count = DataSetOpen() && ds->FieldCount() > 0 ? ds->RecordCount() : 0;
+  const int visible = VisibleRowCount();
+  const int current = count > 0 && ds->RecNo() > 0 ? std::min(ds->RecNo(), count) - 1 : -1;
+  if (current >= 0 && current < FTop) FTop = current;
+  if (current >= FTop + visible) FTop = current - visible + 1;
+  FTop = std::clamp(FTop, 0, std::max(0, count - visible));
+  // At the end, a part-shown row above the top one fills the area, as a
+  // list scrolled to its end shows it.
+  const int capacity = WindowCapacity();
+  FBottom = count > visible && FTop == count - visible && capacity > visible;
+  const int first = FBottom ? FTop - (capacity - visible) : FTop;
+  const int rows = count > 0 ? std::min(capacity, count - first) : 0;
+  const bool was = FSyncing;
+  FSyncing = true;  // rows taken from the window move the view's current cell, not the data set
+  if (fresh || !FModel->ShapeHolds())
+    FModel->RefreshLayout(first, rows);  // drops the title row's moves and sizes
+  else
+    FModel->MoveWindow(first, rows);
+  AlignWindow();
+  FSyncing = was;
+}
+
+void TDBGrid::AlignWindow() {
+  updateGeometries();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(FBottom ? bar->maximum() : 0);
+}
+
 void TDBGrid::Rebuild() {
-  const bool fresh = FHeaders->ReleaseSections(verticalHeader()->count(), FModel->RowsAfterLayout());
-  FModel->RefreshLayout();  // drops the sections with their moves and sizes
-  if (fresh) {
-    FHeaders->InstallFreshIndicator();
-    updateGeometries();
-  }
+  PlaceWindow(true);
   FWidths.Reset();
   FWheel.Reset();
   FWidths.Apply();
@@ -156,7 +183,7 @@ void TDBGrid::Rebuild() {
 }
 
 void TDBGrid::FollowDataSet() {
-  FModel->RefreshRows();
+  PlaceWindow(false);
   SyncCurrent();
   FRowBar->Sync();
   viewport()->update();
@@ -168,44 +195,55 @@ void TDBGrid::SyncCurrent() {
   FSyncing = true;
   QItemSelectionModel* selection = selectionModel();
   const TDataSet* ds = DataSet();
-  if (FModel->HasRows() && ds != nullptr && ds->RecNo() > 0) {
-    const int row = std::min(ds->RecNo(), FModel->rowCount()) - 1;
+  const int row = FModel->HasRows() && ds != nullptr && ds->RecNo() > 0
+                      ? WindowRow(std::min(ds->RecNo(), ds->RecordCount()) - 1)
+                      : -1;
+  if (row >= 0) {
     const QModelIndex old = currentIndex();
     const int column = old.isValid() ? old.column() : horizontalHeader()->logicalIndex(0);
     const QModelIndex index = FModel->index(row, std::max(column, 0));
-    if (index != old) selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    EnsureRowVisible(row);
+    if (index != old)
+      selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
   } else {
     selection->clear();
   }
   FSyncing = was;
 }
 
-void TDBGrid::EnsureRowVisible(int row) {
-  // Per-item scrolling: the hidden bar's value is the top row.
-  QScrollBar* rows = verticalScrollBar();
-  const int visible = VisibleRowCount();
-  if (row < rows->value())
-    rows->setValue(row);
-  else if (row >= rows->value() + visible)
-    rows->setValue(row - visible + 1);
-}
-
 void TDBGrid::FillWindow() {
   // A taller window needs more rows than were fetched for the old one.
   TDataSet* ds = DataSet();
-  if (ds == nullptr || !ds->Active() || ds->AllFetched()) return;
-  const int needed = rowAt(0) + VisibleRowCount() + 1;
-  bool fetched = false;
-  while (ds->RecordCount() < needed && ds->FetchMore()) fetched = true;
-  if (fetched) FollowDataSet();
+  if (ds == nullptr || !ds->Active() || ds->ControlsDisabled()) return;
+  const int needed = FTop + WindowCapacity() + 1;
+  while (!ds->AllFetched() && ds->RecordCount() < needed && ds->FetchMore()) {
+  }
+  FollowDataSet();
+}
+
+void TDBGrid::TellCurrentCell() {
+  if (!QAccessible::isActive() || !hasFocus()) return;
+  const QModelIndex current = currentIndex();
+  const int child = current.isValid() ? GridAccessible::CellChild(*this, DataSetRow(current.row()), current.column())
+                                      : -1;
+  if (child < 0) return;
+  QAccessibleEvent event(this, QAccessible::Focus);
+  event.setChild(child);
+  QAccessible::updateAccessibility(&event);
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  QTableView::currentChanged(current, previous);
+  // Not the table view's own: it would tell the bus of the cell by its row
+  // in the window, where the bus knows the result's rows (GridAccessible).
+  QAbstractItemView::currentChanged(current, previous);
+  TellCurrentCell();
   if (FSyncing || !current.isValid()) return;
   // A click or a cursor key of the view's own: the data set follows.
   GuardedMove([&] { MoveToRow(current.row()); });
+}
+
+void TDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  // As above: the selection reaches the bus as the current cell.
+  QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 // Events.
@@ -231,6 +269,7 @@ void TDBGrid::wheelEvent(QWheelEvent* event) { TurnWheel(*event); }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
+  // The window holds as many rows as now touch the data area.
   GuardedMove([&] { FillWindow(); });
   FRowBar->Sync();
 }
@@ -248,12 +287,14 @@ void TDBGrid::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     ApplyRowHeight();
     FWidths.Apply();
+    GuardedMove([&] { FillWindow(); });
     FRowBar->Sync();
   }
 }
 
 void TDBGrid::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
+  TellCurrentCell();
   viewport()->update();
 }
 

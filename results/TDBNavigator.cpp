@@ -3,23 +3,11 @@
 #include "MoveGuard.h"
 #include "NavigatorGlyphs.h"
 #include "TDataSet.h"
-#include "TDataSource.h"
 
 #include <QToolButton>
 
-class TDBNavigator::Link : public TDataLink {
-public:
-  explicit Link(TDBNavigator& navigator) : FNavigator(navigator) {}
-  void ActiveChanged() override { FNavigator.UpdateButtons(); }
-  void DataSetChanged() override { FNavigator.UpdateButtons(); }
-  void DataSetScrolled(int) override { FNavigator.UpdateButtons(); }
-  void LayoutChanged() override { FNavigator.UpdateButtons(); }
-
-private:
-  TDBNavigator& FNavigator;
-};
-
-TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FLink(std::make_unique<Link>(*this)) {
+TDBNavigator::TDBNavigator(QWidget* parent)
+    : QWidget(parent), FBinding({[this] { UpdateButtons(); }, [this] { UpdateButtons(); }, {}}) {
   setFocusPolicy(Qt::NoFocus);
   struct Kind {
     TNavigateBtn Which;
@@ -50,23 +38,13 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FLink(std::make_u
   UpdateButtons();
 }
 
-TDBNavigator::~TDBNavigator() {
-  if (FDataSource != nullptr) FDataSource->RemoveLink(FLink.get());
-}
-
 void TDBNavigator::SetDataSource(TDataSource* source) {
-  if (source == FDataSource) return;
-  if (FDataSource != nullptr) FDataSource->RemoveLink(FLink.get());
-  FDataSource = source;
-  if (FDataSource != nullptr) FDataSource->AddLink(FLink.get());
-  UpdateButtons();
+  if (FBinding.SetDataSource(source)) UpdateButtons();
 }
-
-TDataSet* TDBNavigator::DataSet() const { return FDataSource != nullptr ? FDataSource->DataSet() : nullptr; }
 
 void TDBNavigator::BtnClick(TNavigateBtn which) {
-  TDataSet* ds = DataSet();
-  if (ds == nullptr || !ds->Active()) return;
+  if (!FBinding.DataSetOpen()) return;
+  TDataSet* ds = FBinding.DataSet();
   switch (which) {
     case nbFirst:
       ds->First();
@@ -84,8 +62,8 @@ void TDBNavigator::BtnClick(TNavigateBtn which) {
 }
 
 void TDBNavigator::UpdateButtons() {
-  const TDataSet* ds = DataSet();
-  const bool open = ds != nullptr && ds->Active();
+  const TDataSet* ds = FBinding.DataSet();
+  const bool open = FBinding.DataSetOpen();
   const bool back = open && !ds->Bof();
   const bool forward = open && !ds->Eof();
   FButtons[nbFirst]->setEnabled(back);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "DataSourceBinding.h"
+
 #include <QWidget>
 
 #include <array>
-#include <memory>
 
 class QToolButton;
 class TDataSet;
@@ -25,9 +26,8 @@ class TDBNavigator : public QWidget {
   Q_OBJECT
 public:
   explicit TDBNavigator(QWidget* parent = nullptr);
-  ~TDBNavigator() override;
 
-  TDataSource* DataSource() const { return FDataSource; }
+  TDataSource* DataSource() const { return FBinding.DataSource(); }
   void SetDataSource(TDataSource* source);
 
   QToolButton* Button(TNavigateBtn which) const { return FButtons[which]; }
@@ -38,12 +38,9 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  class Link;
-  TDataSet* DataSet() const;
   void UpdateButtons();
   void LayoutButtons();
 
-  TDataSource* FDataSource = nullptr;
-  std::unique_ptr<Link> FLink;
+  DataSourceBinding FBinding;
   std::array<QToolButton*, 4> FButtons{};
 };

@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: makes sure the Debian packages the build and
 # the tests need are there, installing them when running as root. pandoc
 # renders the printable worksheet; the rest check and build the package.
-QUORVEL_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev \
+QUORVEL_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev \
 libqscintilla2-qt6-dev libsqlite3-dev libsqlite3-0 sqlite3 libgtest-dev libgmock-dev \
 fonts-liberation xvfb libxcb1-dev pandoc desktop-file-utils appstream dpkg-dev lintian file"
 # ./test --windows also cross-builds with mingw-w64 (the posix thread model),

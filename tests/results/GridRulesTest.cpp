@@ -69,6 +69,8 @@ private slots:
   void fromDayCount();
   void displayText_data();
   void displayText();
+  void shownText_data();
+  void shownText();
   void plainText_data();
   void plainText();
   void cellAlignment_data();
@@ -258,6 +260,39 @@ void GridRulesTest::displayText() {
   QFETCH(QString, locale);
   QFETCH(QString, expected);
   QCOMPARE(GridRules::DisplayText(kind, value, ClassOf(kind), QLocale(locale)), expected);
+}
+
+void GridRulesTest::shownText_data() {
+  QTest::addColumn<TFieldType>("kind");
+  QTest::addColumn<TFieldValue>("value");
+  QTest::addColumn<QString>("expected");
+  // A cell shows at most 2,000 UTF-16 code units, then "…".
+  const QString more(QChar(0x2026));
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  QTest::newRow("2,000 characters: whole") << ftString << Bytes(std::string(2000, 'x')) << QString(2000, u'x');
+  QTest::newRow("2,001 characters: cut") << ftString << Bytes(std::string(2001, 'x')) << QString(2000, u'x') + more;
+  // Three bytes each: the bytes read stop inside a character and step back.
+  std::string euros;
+  for (int i = 0; i < 2500; ++i) euros += "\xE2\x82\xAC";
+  QTest::newRow("three-byte characters") << ftString << Bytes(euros) << QString(2000, QChar(0x20AC)) + more;
+  std::string faces = "a";
+  for (int i = 0; i < 1500; ++i) faces += "\xF0\x9F\x98\x80";
+  QTest::newRow("a pair is never split") << ftString << Bytes(faces) << u'a' + face.repeated(999) + more;
+  QTest::newRow("wide string cut") << ftWideString << Utf16(QString(2001, u'y')) << QString(2000, u'y') + more;
+  QTest::newRow("line breaks as blanks")
+      << ftVarBytes << Bytes("a\r\nb\vc\fd\xC2\x85" "e\xE2\x80\xA8" "f\xE2\x80\xA9" "g") << "a  b c d e f g";
+  QTest::newRow("long FMTBcd") << ftFMTBcd << Bytes("1." + std::string(3000, '5'))
+                               << "1," + QString(1998, u'5') + more;
+  QTest::newRow("memo: the placeholder only") << ftMemo << Bytes(std::string(10000, 'x')) << "(MEMO)";
+  QTest::newRow("NULL") << ftString << Null() << "";
+  QTest::newRow("number") << ftInteger << Int(42) << "42";
+}
+
+void GridRulesTest::shownText() {
+  QFETCH(TFieldType, kind);
+  QFETCH(TFieldValue, value);
+  QFETCH(QString, expected);
+  QCOMPARE(GridRules::ShownText(kind, value, ClassOf(kind), QLocale(QStringLiteral("de_DE"))), expected);
 }
 
 void GridRulesTest::plainText_data() {

@@ -1,7 +1,5 @@
 #include "GridColors.h"
-#include "BackgroundRelease.h"
-#include "GridHeaders.h"
-#include "HeaderRoom.h"
+#include "GridRules.h"
 #include "ResultTableModel.h"
 #include "ResultsTestSupport.h"
 #include "TDBGrid.h"
@@ -70,8 +68,17 @@ QStringList Titles(const TDBGrid& grid) {
   return titles;
 }
 
+// A cell of the result by the data set's row, whether the window holds it or not.
 QString Cell(const TDBGrid& grid, int row, int column, int role = Qt::DisplayRole) {
-  return grid.model()->data(grid.model()->index(row, column), role).toString();
+  return grid.ResultModel()->CellData(row, column, role).toString();
+}
+
+// Whether the data set's row is in the window and whole on screen.
+bool WholeOnScreen(const TDBGrid& grid, int row) {
+  const int shown = grid.WindowRow(row);
+  if (shown < 0) return false;
+  const int y = grid.rowViewportPosition(shown);
+  return y >= 0 && y + grid.rowHeight(shown) <= grid.viewport()->height();
 }
 
 // Whole rows of 1..n in one column x, made by the engine.
@@ -118,18 +125,6 @@ void Drag(QWidget* w, QPoint from, QPoint to, int steps) {
   QTest::mouseRelease(w, Qt::LeftButton, {}, to);
 }
 
-// A model of `rows` empty rows, for a header alone.
-class RowsModel : public QAbstractTableModel {
-public:
-  explicit RowsModel(int rows) : FRows(rows) {}
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
-  QVariant data(const QModelIndex&, int) const override { return {}; }
-
-private:
-  int FRows;
-};
-
 class PaintCounter : public QObject {
 public:
   int paints = 0;
@@ -169,9 +164,13 @@ private slots:
   void stripesAfterLast();
   void columnsMovedAndResizedUntilClose();
   void mouse();
-  void rowHeaderAfterLargeResult();
-  void headerRoomReleased();
+  void indicatorAndGeometry_data();
+  void indicatorAndGeometry();
+  void cellDisplay_data();
+  void cellDisplay();
   void accessibleTable();
+  void accessibleShape_data();
+  void accessibleShape();
   void navigatorButtons();
   void statusLine();
 };
@@ -224,8 +223,10 @@ void ResultViewTest::navigatorAfterRun() {
   QCOMPARE(Buttons(*v.navigator), afterRun);
   // The titles show also for an empty result.
   QCOMPARE(Titles(*v.grid).first(), sql.contains(u'x') ? QStringLiteral("x") : QStringLiteral("a"));
-  // An empty result shows one empty row and no current row.
-  QCOMPARE(v.grid->model()->rowCount(), std::max(count, 1));
+  // An empty result shows one empty row and no current row; a larger one
+  // no more rows than the data area can show.
+  QCOMPARE(v.grid->model()->rowCount(), std::clamp(count, 1, v.grid->WindowCapacity()));
+  QCOMPARE(v.grid->ResultRows(), count);
   QCOMPARE(v.grid->IsCurrentRow(0), count > 0);
 
   const QHash<QChar, TNavigateBtn> buttons{{u'F', nbFirst}, {u'P', nbPrior}, {u'N', nbNext}, {u'L', nbLast}};
@@ -237,11 +238,10 @@ void ResultViewTest::navigatorAfterRun() {
     QCOMPARE(v.data.SQLQuery1.RecNo(), recNos[i]);
     if (count == 0) continue;
     // The grid's current row is the data set's, and it is on the screen.
-    const int row = recNos[i] - 1;
+    const int row = v.grid->WindowRow(recNos[i] - 1);
     QVERIFY2(v.grid->IsCurrentRow(row), qPrintable(step));
     QCOMPARE(v.grid->currentIndex().row(), row);
-    const int y = v.grid->rowViewportPosition(row);
-    QVERIFY2(y >= 0 && y + v.grid->rowHeight(row) <= v.grid->viewport()->height(), qPrintable(step));
+    QVERIFY2(WholeOnScreen(*v.grid, recNos[i] - 1), qPrintable(step));
   }
 }
 
@@ -379,10 +379,12 @@ void ResultViewTest::countRefreshesOnce() {
   q.SetSQL(Numbers(1000));
   q.Open();
   QVERIFY(!q.AllFetched());
-  QTest::qWait(100);  // the opening's own layout and paint are done
+  // The opening's own layout and paint are done.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
   const int shownAtOpen = v.grid->model()->rowCount();
-  QVERIFY(shownAtOpen >= v.grid->VisibleRowCount());  // opening fetched enough for the window
-  QVERIFY(shownAtOpen < 1000);
+  QVERIFY(q.RecordCount() >= v.grid->VisibleRowCount());  // opening fetched enough for the window
+  QVERIFY(q.RecordCount() < 1000);
 
   PaintCounter counter;
   v.grid->viewport()->installEventFilter(&counter);
@@ -404,10 +406,12 @@ void ResultViewTest::countRefreshesOnce() {
   QCOMPARE(Buttons(*v.navigator), QStringLiteral("0011"));
 
   q.EnableControls();
-  QCOMPARE(inserted.count(), 1);  // the rows the count fetched, in one piece
+  // The window is at the top as before: at most the part-shown last row is new.
+  QVERIFY(inserted.count() <= 1);
   QCOMPARE(changed.count(), 0);
   QCOMPARE(reset.count(), 0);
-  QCOMPARE(model->rowCount(), 1000);
+  QCOMPARE(model->rowCount(), std::min(1000, v.grid->WindowCapacity()));
+  QCOMPARE(v.grid->ResultRows(), 1000);
   QVERIFY(v.grid->IsCurrentRow(0));
   QCOMPARE(v.grid->rowAt(0), 0);
   QTRY_VERIFY(counter.paints >= 1);
@@ -420,16 +424,17 @@ void ResultViewTest::movesFetchUnfetchedRows() {
   TSQLQuery& q = v.data.SQLQuery1;
   q.SetSQL(Numbers(200));
   q.Open();
-  const int fetched = v.grid->model()->rowCount();
+  const int fetched = q.RecordCount();
   QVERIFY(fetched < 200);
   v.grid->setFocus();
   for (int i = 0; i < fetched; ++i) QTest::keyClick(v.grid, Qt::Key_Down);
   QCOMPARE(q.RecNo(), fetched + 1);
-  QVERIFY(v.grid->model()->rowCount() > fetched);
-  QVERIFY(v.grid->IsCurrentRow(fetched));
+  QVERIFY(q.RecordCount() > fetched);
+  QVERIFY(v.grid->IsCurrentRow(v.grid->WindowRow(fetched)));
   QCOMPARE(Cell(*v.grid, fetched, 0), QString::number(fetched + 1));
   QTest::keyClick(v.grid, Qt::Key_End, Qt::ControlModifier);
-  QCOMPARE(v.grid->model()->rowCount(), 200);
+  QCOMPARE(q.RecordCount(), 200);
+  QCOMPARE(v.grid->ResultRows(), 200);
   QCOMPARE(Cell(*v.grid, 199, 2), QStringLiteral("r200"));
 }
 
@@ -514,7 +519,8 @@ void ResultViewTest::keys() {
   for (QKeyCombination k : keys) QTest::keyClick(v.grid, k.key(), k.keyboardModifiers());
   QCOMPARE(v.data.SQLQuery1.RecNo(), recNo + pages * v.grid->VisibleRowCount());
   QCOMPARE(v.data.SQLQuery1.Eof(), eof);
-  QCOMPARE(v.grid->currentIndex().row(), v.data.SQLQuery1.RecNo() - 1);
+  QCOMPARE(v.grid->currentIndex().row(), v.grid->WindowRow(v.data.SQLQuery1.RecNo() - 1));
+  QVERIFY(WholeOnScreen(*v.grid, v.data.SQLQuery1.RecNo() - 1));
   QCOMPARE(v.grid->currentIndex().column(), column);
   QCOMPARE(v.grid->hasFocus(), keepsFocus);
   QCOMPARE(Cell(*v.grid, 0, 2), before);
@@ -543,7 +549,7 @@ void ResultViewTest::wheelOneRowPerNotch() {
     QWidget* target = overBar ? static_cast<QWidget*>(v.grid->RowScrollBar()) : v.grid->viewport();
     for (int d : deltas) SendWheel(target, d);
     QCOMPARE(v.data.SQLQuery1.RecNo(), recNo);
-    QCOMPARE(v.grid->currentIndex().row(), recNo - 1);
+    QCOMPARE(v.grid->currentIndex().row(), v.grid->WindowRow(recNo - 1));
   }
 }
 
@@ -578,7 +584,8 @@ void ResultViewTest::rowScrollBar() {
     bar->triggerAction(s.action);
     QCOMPARE(v.data.SQLQuery1.RecNo(), s.recNo);
     QCOMPARE(bar->value(), s.thumb);
-    QVERIFY(v.grid->IsCurrentRow(s.recNo - 1));
+    QVERIFY(v.grid->IsCurrentRow(v.grid->WindowRow(s.recNo - 1)));
+    QVERIFY(WholeOnScreen(*v.grid, s.recNo - 1));
   }
 
   // Dragging the thumb moves nothing until it is released.
@@ -588,8 +595,7 @@ void ResultViewTest::rowScrollBar() {
   bar->setSliderDown(false);
   QCOMPARE(v.data.SQLQuery1.RecNo(), 21);
   QCOMPARE(bar->value(), 20);
-  const int y = v.grid->rowViewportPosition(20);
-  QVERIFY(y >= 0 && y < v.grid->viewport()->height());
+  QVERIFY(WholeOnScreen(*v.grid, 20));
 
   // The navigator's moves show on the bar too.
   QTest::mouseClick(v.navigator->Button(nbLast), Qt::LeftButton);
@@ -632,14 +638,6 @@ void ResultViewTest::paintingByScreenRow() {
   QCOMPARE(pixel(1, 1, g.columnWidth(1) - 1, 3), GridColors::Silver().name());
   QCOMPARE(pixel(1, 1, 5, g.rowHeight(1) - 1), GridColors::Silver().name());
 
-  // The stripes stay with the screen: scrolled by one row, data row 1 is on
-  // the first screen row and takes the normal colour.
-  g.verticalScrollBar()->setValue(1);
-  QCOMPARE(g.rowAt(0), 1);
-  QCOMPARE(background(1, 1), GridColors::Window(pal).name());
-  QCOMPARE(background(2, 1), GridColors::GradientInactiveCaption(pal).name());
-  g.verticalScrollBar()->setValue(0);
-
   // The indicator: the triangle in the current row only.
   const auto indicator = [&](int row) {
     const QImage image = g.verticalHeader()->viewport()->grab().toImage();
@@ -664,6 +662,16 @@ void ResultViewTest::paintingByScreenRow() {
   QCOMPARE(titles.pixelColor(x, 0).name(), GridColors::BtnHighlight(pal).name());
   QCOMPARE(titles.pixelColor(x, titles.height() - 1).name(), GridColors::DkShadow3D(pal).name());
   QCOMPARE(titles.pixelColor(x, 2).name(), GridColors::BtnFace(pal).name());
+
+  // The stripes stay with the screen: moved one row below the bottom, the
+  // rows scroll by one, and data row 1 on the first screen row takes the
+  // normal colour.
+  for (int i = 1; i < g.VisibleRowCount(); ++i) QTest::keyClick(&g, Qt::Key_Down);
+  QCOMPARE(v.data.SQLQuery1.RecNo(), g.VisibleRowCount() + 1);
+  QCOMPARE(g.DataSetRow(g.rowAt(0)), 1);
+  QCOMPARE(g.rowViewportPosition(g.rowAt(0)), 0);
+  QCOMPARE(background(0, 1), GridColors::Window(pal).name());
+  QCOMPARE(background(1, 1), GridColors::GradientInactiveCaption(pal).name());
 }
 
 void ResultViewTest::stripesAfterLast_data() {
@@ -692,7 +700,8 @@ void ResultViewTest::stripesAfterLast() {
   QCOMPARE(v.data.SQLQuery1.RecNo(), 100);
   const int top = g.rowAt(0);
   QVERIFY2(g.rowViewportPosition(top) < 0, "the top row is partly hidden");
-  QCOMPARE(g.rowAt(g.viewport()->height() - 1), 99);
+  QCOMPARE(g.rowAt(g.viewport()->height() - 1), g.WindowRow(99));
+  QCOMPARE(g.DataSetRow(top), 100 - g.VisibleRowCount() - 1);
 
   // Just above each row's bottom grid line, inside the text padding: the
   // part of the top row that is still on screen.
@@ -700,7 +709,7 @@ void ResultViewTest::stripesAfterLast() {
   const QPalette pal = g.palette();
   const QString normal = GridColors::Window(pal).name(), alternate = GridColors::GradientInactiveCaption(pal).name();
   QStringList expected, seen;
-  for (int row = top; row < 99; ++row) {  // the last row holds the current cell of column 0
+  for (int row = top; row < g.WindowRow(99); ++row) {  // the last row holds the current cell of column 0
     expected << ((row - top) % 2 ? alternate : normal);
     seen << image.pixelColor(g.columnViewportPosition(1) + 1, g.rowViewportPosition(row) + rh - 3).name();
   }
@@ -764,73 +773,129 @@ void ResultViewTest::mouse() {
   QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
 }
 
-void ResultViewTest::rowHeaderAfterLargeResult() {
+void ResultViewTest::indicatorAndGeometry_data() {
+  QTest::addColumn<int>("rows");
+  QTest::newRow("no rows") << 0;
+  QTest::newRow("one row") << 1;
+  QTest::newRow("many rows") << 300000;
+}
+
+void ResultViewTest::indicatorAndGeometry() {
+  QFETCH(int, rows);
   View v;
   QVERIFY(v.Show());
   TDBGrid& g = *v.grid;
-  const int large = GridHeaders::kFreshRowHeaderFrom + 10;
-  v.data.Run(Numbers(large));
-  g.setFocus();
-  QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
-  QCOMPARE(g.verticalHeader()->count(), large);
-  const QPointer<QHeaderView> kept = g.verticalHeader();
-
-  // Closed after it, the grid has a fresh row header that is the same column.
-  v.data.SQLQuery1.Close();
-  QVERIFY(kept.isNull());
-  CheckClosedShape(v);
+  const int rh = g.RowHeight();
+  // Some whole rows and part of one more.
+  g.resize(g.width(), g.height() + rh / 2 - g.viewport()->height() % rh);
+  QCOMPARE(v.data.Run("SELECT x FROM (" + Numbers(rows) + ") WHERE x <= " + std::to_string(rows)), rows);
+  const QPalette pal = g.palette();
+  const auto indicator = [&](int windowRow) {
+    const QImage image = g.verticalHeader()->viewport()->grab().toImage();
+    return image.pixelColor(5, g.rowViewportPosition(windowRow) + rh / 2).name();
+  };
+  const auto check = [&](const char* where) {
+    const QString at = QString::fromLatin1(where);
+    // The view holds the window only, whatever the result's size: the rows
+    // touching the data area, each one row high, in the 12 px column.
+    const int shown = std::clamp(rows, 1, g.WindowCapacity());
+    QVERIFY2(g.model()->rowCount() == shown, qPrintable(at));
+    QVERIFY2(g.verticalHeader()->count() == shown, qPrintable(at));
+    QCOMPARE(g.verticalHeader()->width(), 12);
+    for (int r = 0; r < shown; ++r) QCOMPARE(g.rowHeight(r), rh);
+    if (rows == 0) {
+      QVERIFY2(!g.IsCurrentRow(0), qPrintable(at));
+      QCOMPARE(indicator(0), GridColors::BtnFace(pal).name());
+      return;
+    }
+    const int current = v.data.SQLQuery1.RecNo() - 1;
+    QVERIFY2(WholeOnScreen(g, current), qPrintable(at));
+    QCOMPARE(indicator(g.WindowRow(current)), QColor(Qt::black).name());
+    for (int r = 0; r < shown; ++r)
+      if (r != g.WindowRow(current) && g.rowViewportPosition(r) >= 0 && g.rowViewportPosition(r) + rh / 2 < g.viewport()->height())
+        QVERIFY2(indicator(r) == GridColors::BtnFace(pal).name(), qPrintable(at + QString::number(r)));
+  };
+  check("after the run");
   if (QTest::currentTestFailed()) return;
 
-  v.data.Run(Numbers(30));
-  const QPointer<QHeaderView> fresh = g.verticalHeader();
-  QVERIFY(fresh->isVisible());
-  QCOMPARE(fresh->geometry().right() + 1, g.viewport()->geometry().left());
-  const QPalette pal = g.palette();
-  const auto indicator = [&](int row) {
-    const QImage image = g.verticalHeader()->viewport()->grab().toImage();
-    return image.pixelColor(5, g.rowViewportPosition(row) + g.rowHeight(row) / 2).name();
-  };
-  QCOMPARE(indicator(0), QColor(Qt::black).name());
-  QCOMPARE(indicator(1), GridColors::BtnFace(pal).name());
-  QTest::mouseClick(fresh->viewport(), Qt::LeftButton, {}, QPoint(6, g.rowViewportPosition(2) + 3));
-  QCOMPARE(v.data.SQLQuery1.RecNo(), 3);
-  QCOMPARE(indicator(2), QColor(Qt::black).name());
-  // Scrolled, it follows the rows.
-  g.verticalScrollBar()->setValue(1);
-  QCOMPARE(g.rowAt(0), 1);
-  QCOMPARE(indicator(2), QColor(Qt::black).name());
-  QCOMPARE(indicator(1), GridColors::BtnFace(pal).name());
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+  check("at the end");
+  if (QTest::currentTestFailed()) return;
+  if (rows > g.VisibleRowCount()) {
+    // The last row at the bottom, the one above the top shown in part.
+    QCOMPARE(g.rowViewportPosition(g.WindowRow(rows - 1)) + rh, g.viewport()->height());
+    QVERIFY(g.rowViewportPosition(0) < 0);
+  }
+  if (rows > 0) {
+    // A click on an indicator cell makes its row current.
+    const int target = g.model()->rowCount() - 2 >= 0 ? g.model()->rowCount() - 2 : 0;
+    const int dataSetRow = g.DataSetRow(target);
+    QTest::mouseClick(g.verticalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(6, g.rowViewportPosition(target) + rh / 2));
+    QCOMPARE(v.data.SQLQuery1.RecNo(), dataSetRow + 1);
+    check("after a click on the indicator");
+    if (QTest::currentTestFailed()) return;
+  }
+  QTest::mouseClick(v.navigator->Button(nbFirst), Qt::LeftButton);
+  check("after First");
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(g.rowViewportPosition(0), 0);
 
-  // A small result keeps the header it has.
-  v.data.Run(Numbers(20));
-  QCOMPARE(g.verticalHeader(), fresh.data());
+  v.data.SQLQuery1.Close();
+  CheckClosedShape(v);
 }
 
-void ResultViewTest::headerRoomReleased() {
-  RowsModel big(100000), small(5);
-  QHeaderView header(Qt::Vertical);
-  header.setDefaultSectionSize(30);
-  header.setModel(&big);
-  QCOMPARE(header.count(), 100000);
-  // A header that still has its sections keeps them and their room.
-  ReleaseRoomInBackground(header);
-  AwaitBackgroundRelease();
-  QCOMPARE(header.count(), 100000);
-  QVERIFY(SectionRoom(header) >= 100000);
+void ResultViewTest::cellDisplay_data() {
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<QString>("whole");
+  QTest::addColumn<QString>("shown");
+  const int n = GridRules::kShownLength;
+  const QString ellipsis(QChar(0x2026));
+  QTest::newRow("short value") << "SELECT 'Rhein' AS v" << "Rhein" << "Rhein";
+  QTest::newRow("10 MB") << "SELECT hex(zeroblob(5000000)) AS v" << QString(10'000'000, u'0')
+                         << QString(n, u'0') + ellipsis;
+  QTest::newRow("100 MB") << "SELECT hex(zeroblob(49999999)) AS v" << QString(99'999'998, u'0')
+                          << QString(n, u'0') + ellipsis;
+  QTest::newRow("line breaks") << "SELECT 'Zeile 1' || char(13, 10) || 'Zeile 2' || char(10) || 'Ende' AS v"
+                               << "Zeile 1\r\nZeile 2\nEnde" << "Zeile 1  Zeile 2 Ende";
+  // A UTF-16 field of characters beyond the BMP, with one letter in front so
+  // that the cut falls inside a pair and moves before it.
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  QString wide = u'a' + face.repeated(n);
+  QTest::newRow("wide UTF-16 text") << "SELECT v FROM w" << wide << u'a' + face.repeated((n - 2) / 2) + ellipsis;
+}
 
-  // Emptied, it keeps the room until it is handed over.
-  header.setModel(nullptr);
-  QVERIFY(SectionRoom(header) >= 100000);
-  ReleaseRoomInBackground(header);
-  AwaitBackgroundRelease();
-  QCOMPARE(SectionRoom(header), 0);
+void ResultViewTest::cellDisplay() {
+  QFETCH(QString, sql);
+  QFETCH(QString, whole);
+  QFETCH(QString, shown);
+  View v;
+  QVERIFY(v.Show());
+  v.data.Exec("CREATE TABLE w(v NVARCHAR(20))");
+  v.data.Exec("INSERT INTO w VALUES ('a' || replace(hex(zeroblob(" + std::to_string(GridRules::kShownLength) +
+              ")), '00', char(128512)))");
+  QCOMPARE(v.data.Run(sql.toStdString()), 1);
+  TDBGrid& g = *v.grid;
+  const QModelIndex cell = g.model()->index(0, 0);
+  QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
 
-  // The header is as it was: a model given later has its sections, in place.
-  header.setModel(&small);
-  QCOMPARE(header.count(), 5);
-  QCOMPARE(header.sectionPosition(4), 4 * 30);
-  QCOMPARE(header.length(), 5 * 30);
-  QCOMPARE(header.logicalIndexAt(3 * 30 + 1), 3);
+  // The cell's beginning is painted: glyph pixels in the text colour of the
+  // current cell.
+  const QImage image = g.viewport()->grab().toImage();
+  const QRect rect = g.visualRect(cell) & image.rect();
+  int ink = 0;
+  for (int x = rect.left() + 2; x < rect.right() - 2; ++x)
+    for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y)
+      ink += image.pixelColor(x, y) != GridColors::Highlight(g.palette()) ? 1 : 0;
+  QVERIFY2(ink > 10, qPrintable(QString::number(ink)));
+
+  // The bus and the clipboard have the whole value.
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&g);
+  QVERIFY(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name) == whole);
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+  QVERIFY(QGuiApplication::clipboard()->text() == whole);
 }
 
 void ResultViewTest::accessibleTable() {
@@ -858,6 +923,10 @@ void ResultViewTest::accessibleTable() {
   QVERIFY(state(1).checkable && !state(1).checked && !state(1).checkStateMixed);
   // Qt reports no mixed state for cells: a NULL box is unchecked and says so.
   QVERIFY(state(2).checkable && !state(2).checked);
+  // A check box, so that a reader says checked or not checked; no text.
+  QCOMPARE(table->cellAt(1, 2)->role(), QAccessible::CheckBox);
+  QCOMPARE(table->cellAt(0, 2)->text(QAccessible::Name), QString());
+  QCOMPARE(table->cellAt(0, 1)->role(), QAccessible::Cell);
   QCOMPARE(table->cellAt(2, 2)->text(QAccessible::Description), QStringLiteral("NULL"));
   QCOMPARE(table->cellAt(1, 2)->text(QAccessible::Description), QString());
 
@@ -866,6 +935,46 @@ void ResultViewTest::accessibleTable() {
   QCOMPARE(selected.size(), 1);
   QCOMPARE(selected.first()->tableCellInterface()->rowIndex(), 1);
   QVERIFY(table->cellAt(1, 0)->state().focused);
+}
+
+void ResultViewTest::accessibleShape_data() {
+  QTest::addColumn<QString>("sql");
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<int>("columns");
+  QTest::newRow("closed") << QString() << 0 << 0;
+  QTest::newRow("empty result: 0 rows, though one empty row shows") << "SELECT 1 AS a, 2 AS b WHERE 0" << 0 << 2;
+  QTest::newRow("one row") << "SELECT 1 AS a" << 1 << 1;
+  QTest::newRow("every row, not only the shown ones") << QString::fromStdString(Numbers(5000)) << 5000 << 3;
+}
+
+void ResultViewTest::accessibleShape() {
+  QFETCH(QString, sql);
+  QFETCH(int, rows);
+  QFETCH(int, columns);
+  View v;
+  QVERIFY(v.Show());
+  if (!sql.isEmpty()) v.data.Run(sql.toStdString());
+  QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(v.grid)->tableInterface();
+  QCOMPARE(table->rowCount(), rows);
+  QCOMPARE(table->columnCount(), columns);
+  QCOMPARE(QAccessible::queryAccessibleInterface(v.grid)->childCount(), columns + rows * columns);
+  QCOMPARE(table->cellAt(rows, 0), nullptr);
+  if (rows == 0) {
+    QCOMPARE(table->selectedCellCount(), 0);
+    return;
+  }
+  // The last row, far outside the window, and then as the current cell.
+  QAccessibleInterface* last = table->cellAt(rows - 1, 0);
+  QCOMPARE(last->text(QAccessible::Name), QString::number(rows));
+  QCOMPARE(last->tableCellInterface()->rowIndex(), rows - 1);
+  QCOMPARE(last->tableCellInterface()->columnHeaderCells().first()->text(QAccessible::Name), Titles(*v.grid)[0]);
+  QCOMPARE(last->parent(), QAccessible::queryAccessibleInterface(v.grid));
+  v.grid->setFocus();
+  QTest::keyClick(v.grid, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(table->selectedCells().size(), 1);
+  QCOMPARE(table->selectedCells().first(), last);
+  QVERIFY(last->state().focused && last->state().selected);
+  QCOMPARE(QAccessible::queryAccessibleInterface(v.grid)->indexOfChild(last), columns + (rows - 1) * columns);
 }
 
 void ResultViewTest::navigatorButtons() {
