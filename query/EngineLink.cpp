@@ -14,13 +14,21 @@ std::string& ProgramPath() {
   return path;
 }
 
+std::vector<std::string>& ProgramArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
 }  // namespace
 
 EngineLink::EngineLink() = default;
 
 EngineLink::~EngineLink() { End(0); }
 
-void EngineLink::SetProgram(std::string path) { ProgramPath() = std::move(path); }
+void EngineLink::SetProgram(std::string path, std::vector<std::string> arguments) {
+  ProgramPath() = std::move(path);
+  ProgramArguments() = std::move(arguments);
+}
 
 const std::string& EngineLink::Program() {
   if (ProgramPath().empty()) ProgramPath() = "quorvel-engine";
@@ -40,7 +48,7 @@ void EngineLink::Start(std::size_t memoryLimit) {
   FKilled = false;
   FLost = false;
   std::string reason;
-  auto child = platform::ChildProcess::Start(Program(), {}, memoryLimit, reason);
+  auto child = platform::ChildProcess::Start(Program(), ProgramArguments(), memoryLimit, reason);
   if (!child)
     throw Exception("Das Programm \xE2\x80\x9E" + Program() + "\xE2\x80\x9C, das die Datenbank \xC3\xB6" "ffnet, kann nicht "
                     "gestartet werden (" + reason + ").");

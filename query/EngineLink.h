@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 class ChildProcess;
@@ -39,9 +40,10 @@ public:
   EngineLink(const EngineLink&) = delete;
   EngineLink& operator=(const EngineLink&) = delete;
 
-  // The engine's program; by default "quorvel-engine" beside the program's
-  // own executable, as the window's entry sets it. Tests point elsewhere.
-  static void SetProgram(std::string path);
+  // The engine's program and what it is started with (before the channel);
+  // by default "quorvel-engine" beside the program's own executable, as the
+  // window's entry sets it. Tests point elsewhere.
+  static void SetProgram(std::string path, std::vector<std::string> arguments = {});
   static const std::string& Program();
   static bool ProgramSet();
 

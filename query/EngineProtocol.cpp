@@ -144,14 +144,33 @@ bool Send(platform::EngineChannel& channel, Writer& message, std::intptr_t handl
 }
 
 bool Receive(platform::EngineChannel& channel, std::string& frame) {
+  bool noMemory = false;
+  if (!Receive(channel, frame, noMemory)) return false;
+  if (noMemory) throw std::bad_alloc();
+  return true;
+}
+
+bool Receive(platform::EngineChannel& channel, std::string& frame, bool& noMemory) noexcept {
+  noMemory = false;
   std::uint32_t length = 0;
   if (!channel.Receive(&length, sizeof length)) return false;
   if (length < sizeof(std::uint32_t) || length > kMaxFrame) return false;
-  frame.resize(length);
+  try {
+    frame.resize(length);
+  } catch (const std::bad_alloc&) {
+    noMemory = true;
+    char skip[4096];
+    for (std::uint32_t left = length; left > 0;) {
+      const std::uint32_t n = left < sizeof skip ? left : static_cast<std::uint32_t>(sizeof skip);
+      if (!channel.Receive(skip, n)) return false;
+      left -= n;
+    }
+    return true;
+  }
   return channel.Receive(frame.data(), length);
 }
 
-Error CurrentError() noexcept {
+Error CurrentError() {
   Error error;
   try {
     throw;

@@ -120,11 +120,15 @@ private:
 // side is gone.
 bool Send(platform::EngineChannel& channel, Writer& message, std::intptr_t handle = -1) noexcept;
 // Receives one frame; false at the channel's end or when the stream is out
-// of step.
+// of step. A frame that finds no memory to be held is read past and
+// reported by `noMemory`, the stream kept in step.
 bool Receive(platform::EngineChannel& channel, std::string& frame);
+bool Receive(platform::EngineChannel& channel, std::string& frame, bool& noMemory) noexcept;
 
-// The failure being handled as it travels, and back as the exception it was.
-Error CurrentError() noexcept;
+// The failure being handled as it travels (call inside a catch block; throws
+// std::bad_alloc when even its message finds no memory), and back as the
+// exception it was.
+Error CurrentError();
 [[noreturn]] void Throw(const Error& error);
 
 }  // namespace engine

@@ -5,8 +5,12 @@
 #include "SharedRows.h"
 
 #include "platform/EngineChannel.h"
+#include "platform/EngineProcess.h"
+#include "platform/SharedRegion.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -29,6 +33,10 @@ EngineServer::EngineServer(platform::EngineChannel& channel, engine::Control& co
   FTransaction.SetDatabase(&FConnection);
   FTransaction.SetAction(caNone);
   FConnection.SetRunObserver(this);
+  engine::Writer outOfMemory(engine::Kind::Failure);
+  outOfMemory.Put(engine::State{});
+  outOfMemory.Put(engine::Error{engine::ErrorClass::OutOfMemory, EngineOutOfMemoryMessage()});
+  FOutOfMemory = outOfMemory.Frame();
   FQuery.SetRowStoreMaker([](const std::vector<TFieldType>& kinds, std::size_t budget) {
     auto space = WrittenRowSpace::Create(std::min(budget, kMaxSpace) + kSpaceSlack);
     // Without a region the rows could not reach the window: none fit.
@@ -48,9 +56,14 @@ void EngineServer::Finish() noexcept {
 
 void EngineServer::Serve() {
   std::string frame;
-  while (engine::Receive(FChannel, frame)) {
-    engine::Reader request(std::move(frame));
+  bool noMemory = false;
+  while (engine::Receive(FChannel, frame, noMemory)) {
+    if (noMemory) {
+      if (!AnswerOutOfMemory()) return;
+      continue;
+    }
     try {
+      engine::Reader request(std::move(frame));
       switch (request.Of()) {
         case engine::Kind::Connect:
           Connect(request);
@@ -68,13 +81,11 @@ void EngineServer::Serve() {
           return;  // out of step: nothing said after this can be trusted
       }
     } catch (...) {
-      // A request that could not even be read or answered (no memory):
-      // answered as a failure where that still can be.
-      engine::Writer answer(engine::Kind::Failure);
-      answer.Put(CurrentState());
-      answer.Put(engine::CurrentError());
-      if (!Answer(answer)) return;
+      // A request that could not be answered for want of memory.
+      FQuery.Close();
+      if (!AnswerOutOfMemory()) return;
     }
+    if (FAfterRequest != nullptr) FAfterRequest();
   }
 }
 
@@ -82,6 +93,13 @@ engine::State EngineServer::CurrentState() const { return {FConnection.Connected
 
 bool EngineServer::Answer(engine::Writer& answer, std::intptr_t handle) noexcept {
   return engine::Send(FChannel, answer, handle);
+}
+
+bool EngineServer::AnswerOutOfMemory() noexcept {
+  // The state's two fields follow the length and the kind.
+  const std::uint32_t state[2] = {FConnection.Connected() ? 1u : 0u, FTransaction.Active() ? 1u : 0u};
+  std::memcpy(FOutOfMemory.data() + 2 * sizeof(std::uint32_t), state, sizeof state);
+  return FChannel.Send(FOutOfMemory.data(), FOutOfMemory.size());
 }
 
 void EngineServer::Connect(engine::Reader& request) {
@@ -159,4 +177,23 @@ void EngineServer::Busy() {
   if (++FCalls % kCallsPerCount != 0) return;
   FControl.RowsRead.store(FQuery.RecordCount(), std::memory_order_relaxed);
   if (FControl.Cancel.load(std::memory_order_relaxed) != 0) FConnection.Interrupt();
+}
+
+int ServeWindow(int argc, char** argv, void (*afterRequest)()) {
+  platform::ChildProcess::TieToParent();
+  platform::NativeHandle readEnd = platform::kNoHandle, writeEnd = platform::kNoHandle;
+  if (!platform::ChildProcess::ChildEnds(argc, argv, readEnd, writeEnd)) return 2;
+  platform::EngineChannel channel(readEnd, writeEnd);
+  const auto control = platform::SharedRegion::Create(engine::kControlSize);
+  if (!control) return 3;
+  auto* block = new (control->Data()) engine::Control{};
+  engine::Writer hello(engine::Kind::Hello);
+  hello.U32(engine::kProtocolVersion);
+  // The region stays open here until the end: on Windows the window takes
+  // its handle from this process when it reads the Hello.
+  if (!engine::Send(channel, hello, control->Handle())) return 4;
+  EngineServer server(channel, *block);
+  server.SetAfterRequest(afterRequest);
+  server.Serve();
+  return 0;
 }

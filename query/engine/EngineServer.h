@@ -31,12 +31,19 @@ public:
   // window asks, also one that starts after the asking.
   void Busy() override;
 
+  // Called after each request is answered (a test's engine reports its
+  // counts there); null for none.
+  void SetAfterRequest(void (*hook)()) { FAfterRequest = hook; }
+
 private:
   void Connect(engine::Reader& request);
   void Disconnect();
   void Run(engine::Reader& request);
   engine::State CurrentState() const;
   bool Answer(engine::Writer& answer, std::intptr_t handle = -1) noexcept;
+  // The answer for a request that found no memory to be read or answered,
+  // made while there was: sending it allocates nothing.
+  bool AnswerOutOfMemory() noexcept;
   void Finish() noexcept;
 
   platform::EngineChannel& FChannel;
@@ -45,4 +52,10 @@ private:
   TSQLTransaction FTransaction;
   TSQLQuery FQuery;
   unsigned FCalls = 0;
+  void (*FAfterRequest)() = nullptr;
+  std::string FOutOfMemory;
 };
+
+// The engine process's whole life, for its main: takes the channel's end
+// from the command line, says Hello and serves. Returns the exit code.
+int ServeWindow(int argc, char** argv, void (*afterRequest)() = nullptr);

@@ -203,7 +203,8 @@ Outcome FaultInjectionTest::RunChild(const QStringList& args, const QStringList&
   QProcess p;
   p.setWorkingDirectory(cwd.path());
   p.setProcessChannelMode(QProcess::SeparateChannels);
-  p.start(QStringLiteral(QUORVEL_FAULT_DRIVER), args + statements);
+  // The window with its faulty engine, or that engine alone for the control.
+  p.start(program ? QStringLiteral(QUORVEL_FAULT_DRIVER) : QStringLiteral(QUORVEL_FAULT_ENGINE), args + statements);
   if (!p.waitForFinished(120000)) {
     p.kill();
     p.waitForFinished();
@@ -213,16 +214,28 @@ Outcome FaultInjectionTest::RunChild(const QStringList& args, const QStringList&
   const bool powerLoss = args.last().startsWith(QLatin1String("power:"));
   const QString output = QString::fromUtf8(p.readAllStandardOutput());
   const QString errors = QString::fromUtf8(p.readAllStandardError());
-  if (p.exitStatus() != QProcess::NormalExit)
+  // A power loss in the engine ends the window with it, at once; alone, the
+  // engine ends with its own code.
+  const bool lostPower =
+      powerLoss && (program ? output.contains(QLatin1String("LOST POWER\n"))
+                            : p.exitStatus() == QProcess::NormalExit && p.exitCode() == kPowerLossExit);
+  if (lostPower) {
+  } else if (p.exitStatus() != QProcess::NormalExit) {
     o.Fail(QStringLiteral("ended by a signal: ") + errors.right(2000));
-  else if (p.exitCode() != 0 && !(powerLoss && p.exitCode() == kPowerLossExit))
+  } else if (p.exitCode() != 0) {
     o.Fail(QStringLiteral("exit code %1: ").arg(p.exitCode()) + errors.right(2000));
-  const bool lostPower = p.exitStatus() == QProcess::NormalExit && p.exitCode() == kPowerLossExit;
+  }
 
   // What the runs reported, run by run.
   QString dialog;
   bool fired = false;
   for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (line == u"LOST POWER") continue;
+    // An engine that died is no answer to a fault: it must report it.
+    if (line.contains(QLatin1String("Der Prozess der Datenbank wurde unerwartet beendet"))) {
+      o.Fail(QStringLiteral("the engine died: ") + line + QLatin1Char(' ') + errors.right(2000));
+      continue;
+    }
     if (line.startsWith(QLatin1String("DIALOG E|Fehler|SQL-Abfrage ist fehlerhaft:\\n"))) {
       dialog = QStringLiteral("E|") + line.mid(QStringLiteral("DIALOG E|Fehler|SQL-Abfrage ist fehlerhaft:\\n").size());
     } else if (line.startsWith(QLatin1String("DIALOG "))) {

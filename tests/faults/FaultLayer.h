@@ -13,3 +13,7 @@ std::string InstallFaultLayer();
 // False where own allocations cannot be interposed (under AddressSanitizer,
 // whose runtime owns malloc, new and mmap).
 bool OwnMemoryInjectable();
+
+// A simulated power loss also ends the parent process at once (SIGKILL),
+// after printing "LOST POWER": the window that started the faulty engine.
+void SetPowerLossEndsParent(bool ends);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,8 @@ struct Undo {
 struct UndoLog {
   std::vector<Undo> Entries;
 };
+
+bool gPowerLossEndsParent = false;
 
 std::mutex gMutex;
 std::map<std::string, UndoLog> gLogs;  // by path; survives closing, ends with deletion
@@ -101,6 +104,12 @@ void Restore(int fd, const Undo& u, sqlite3_int64 from, sqlite3_int64 to) {
         if ((at / kPiece) % 2 == 1) Restore(fd, *u, at, std::min(end, (at / kPiece + 1) * kPiece));
     }
     close(fd);
+  }
+  // The machine is off: the window that started this engine goes with it.
+  if (gPowerLossEndsParent) {
+    std::printf("LOST POWER\n");
+    std::fflush(nullptr);
+    kill(getppid(), SIGKILL);
   }
   std::fflush(nullptr);
   _exit(kPowerLossExit);
@@ -255,3 +264,5 @@ sqlite3_vfs* FaultVfsOver(sqlite3_vfs* real) {
   gVfs.xCurrentTimeInt64 = CurrentTimeInt64;
   return &gVfs;
 }
+
+void SetPowerLossEndsParent(bool ends) { gPowerLossEndsParent = ends; }
