@@ -14,7 +14,15 @@ namespace {
 
 QByteArray Digest(const QString& path) { return FileDigest(path); }
 
+// Opens the file and reads it as the program's next start would, playing
+// back a journal left behind.
+bool OpenAndRead(const QString& path) { return ReadDatabaseContent(path).integrity == u"ok"; }
+
 const QString kEndless = QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT * FROM r");
+// One call of many seconds in which the engine never looks whether it is to
+// stop: only ending its process ends it.
+const QString kStuck = QStringLiteral("SELECT printf('%.*c', 99000000, 'a') GLOB '*%1' || '1' AS g")
+                           .arg(QStringLiteral("[a-z]").repeated(19));
 // Changes that reach the file itself while the program runs (the tiny cache
 // spills), so that only a rollback gives the file its bytes back.
 const QStringList kChanges{QStringLiteral("PRAGMA cache_size=1"), QStringLiteral("DELETE FROM stadt"),
@@ -64,27 +72,35 @@ private slots:
 };
 
 void OrderlyEndTest::endsInOrder_data() {
-  QTest::addColumn<QString>("how");  // a signal's name, "display", "close" or "close box"
-  QTest::addColumn<bool>("duringRun");
+  // A signal's name, "display", "close", "close box" or "halt" (Cancel in
+  // the Unhandled-error dialog).
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("run");  // the statement running at the end, or empty
   QTest::addColumn<int>("exitCode");
 
   for (const char* signal : {"SIGTERM", "SIGHUP", "SIGINT"}) {
-    QTest::addRow("%s while idle", signal) << signal << false << 0;
-    QTest::addRow("%s during a run", signal) << signal << true << 0;
+    QTest::addRow("%s while idle", signal) << signal << QString() << 0;
+    QTest::addRow("%s during a run", signal) << signal << kEndless << 0;
   }
+  QTest::newRow("SIGTERM during a stuck call") << "SIGTERM" << kStuck << 0;
   // The X11 platform itself ends the process, with its own exit code.
-  QTest::newRow("display lost while idle") << "display" << false << 1;
-  QTest::newRow("display lost during a run") << "display" << true << 1;
-  QTest::newRow("window closed during a run") << "close" << true << 0;
+  QTest::newRow("display lost while idle") << "display" << QString() << 1;
+  QTest::newRow("display lost during a run") << "display" << kEndless << 1;
+  QTest::newRow("display lost during a stuck call") << "display" << kStuck << 1;
+  QTest::newRow("window closed during a run") << "close" << kEndless << 0;
   // The window manager's close request while the run's dialog blocks the
   // window, which Qt itself would drop: the only way this process ends.
-  QTest::newRow("close box during a run (X11)") << "close box" << true << 0;
+  QTest::newRow("close box during a run (X11)") << "close box" << kEndless << 0;
+  QTest::newRow("close box during a stuck call (X11)") << "close box" << kStuck << 0;
+  QTest::newRow("Cancel in the Unhandled-error dialog during a run") << "halt" << kEndless << 0;
+  QTest::newRow("Cancel in the Unhandled-error dialog during a stuck call") << "halt" << kStuck << 0;
 }
 
 void OrderlyEndTest::endsInOrder() {
   QFETCH(QString, how);
-  QFETCH(bool, duringRun);
+  QFETCH(QString, run);
   QFETCH(int, exitCode);
+  const bool duringRun = !run.isEmpty();
 
   QTemporaryDir cwd;
   QVERIFY(cwd.isValid());
@@ -110,8 +126,9 @@ void OrderlyEndTest::endsInOrder() {
   args << kChanges;
   const QString prefix = how == u"close"       ? QStringLiteral("CLOSE:")
                          : how == u"close box" ? QStringLiteral("CLOSEBOX:")
+                         : how == u"halt"      ? QStringLiteral("HALT:")
                                                : QStringLiteral("HOLD:");
-  if (duringRun) args << prefix + kEndless;
+  if (duringRun) args << prefix + run;
 
   QProcess p;
   p.setProcessEnvironment(env);
@@ -131,17 +148,26 @@ void OrderlyEndTest::endsInOrder() {
   // accompanied, or the test would prove nothing. A close comes from the
   // program itself right after "BUSY" and may be over already; the same
   // changes are seen here in the other rows.
-  if (!how.startsWith(u"close")) QVERIFY(Digest(file) != before || QFile::exists(file + QStringLiteral("-journal")));
+  if (!how.startsWith(u"close") && how != u"halt")
+    QVERIFY(Digest(file) != before || QFile::exists(file + QStringLiteral("-journal")));
 
   if (how == u"display")
     x.Kill();
-  else if (!how.startsWith(u"close"))
+  else if (!how.startsWith(u"close") && how != u"halt")
     ::kill(static_cast<pid_t>(p.processId()), how == u"SIGTERM" ? SIGTERM : how == u"SIGHUP" ? SIGHUP : SIGINT);
   QVERIFY(p.waitForFinished(30000));
   out += QString::fromUtf8(p.readAllStandardOutput());
 
   QCOMPARE(Digest(file), before);
-  QCOMPARE(QDir(cwd.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("welt.sdb")});
+  QStringList left{QStringLiteral("welt.sdb")};
+  if (run == kStuck) {
+    // A stuck engine is ended, not waited for: its journal is left, never
+    // synced and so not hot; the next start reads the file as it was.
+    QVERIFY(OpenAndRead(file));
+    QCOMPARE(Digest(file), before);
+    if (QFile::exists(file + QStringLiteral("-journal"))) left << QStringLiteral("welt.sdb-journal");
+  }
+  QCOMPARE(QDir(cwd.path()).entryList(QDir::Files | QDir::Hidden), left);
   QCOMPARE(p.exitStatus(), QProcess::NormalExit);
   QCOMPARE(p.exitCode(), exitCode);
   // A run stopped by the end reports nothing: no one is there to read it.

@@ -8,7 +8,9 @@
 // printed once its dialog shows (after 50 ms), for a signal or the display's
 // end to stop it; one starting with "CLOSE:" prints "BUSY" likewise and then
 // closes the window as a user does; "CLOSEBOX:" likewise sends the window
-// the close request a window manager sends for its close box (X11 only).
+// the close request a window manager sends for its close box (X11 only);
+// "HALT:" likewise brings up the Unhandled-error dialog and answers it with
+// Cancel, which ends the program at once.
 // After each run "RAN <status line>" is printed, every
 // dialog as "DIALOG <title>|<text>" (line breaks as \n) and answered with OK.
 // Then "close" closes the window as a user does; "wait" prints "WAITING" and
@@ -30,6 +32,8 @@
 #include <cstring>
 
 namespace {
+
+bool gCancelUnhandled = false;
 
 // Does `act` with the run dialog once it shows.
 template <typename Act>
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) statements << QString::fromUtf8(argv[i]);
   SetDialogPresenter([](const DialogRequest& r) {
     PrintLine(QStringLiteral("DIALOG ") + r.title + QLatin1Char('|') + r.text);
-    return true;
+    return !(gCancelUnhandled && r.kind == DialogRequest::UnhandledError);
   });
   return RunProgram(1, argv, [wait, statements] {
     auto* form = static_cast<TForm1*>(Application->MainForm());
@@ -74,6 +78,14 @@ int main(int argc, char** argv) {
         WhenShown(poll, [form](QWidget*) {
           PrintLine(QStringLiteral("BUSY"));
           SendCloseBox(form);
+        });
+      } else if (statement.startsWith(QLatin1String("HALT:"))) {
+        statement.remove(0, 5);
+        form->SetRunDialogDelayMs(50);
+        WhenShown(poll, [](QWidget*) {
+          PrintLine(QStringLiteral("BUSY"));
+          gCancelUnhandled = true;
+          Application->ShowException(QStringLiteral("Ein Fehler w\u00e4hrend der Abfrage"));
         });
       } else if (statement.startsWith(QLatin1String("CLOSE:"))) {
         statement.remove(0, 6);
