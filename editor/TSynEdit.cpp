@@ -50,7 +50,7 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FBlanks(*this),
       FEmphasis(*this),
       FMotion(*this, FBlanks),
-      FEditing(*this, FBlanks, FUndo, FNoLine) {
+      FEditing(*this, FBlanks, FUndo, FNoLine, FMotion) {
   Configure();
   InstallEditorAccessibility(this);
 }
@@ -188,6 +188,11 @@ int TSynEdit::CaretX() const {
 
 int TSynEdit::CaretY() const { return static_cast<int>(LineOf(FCarets.Main().position) + 1); }
 
+long TSynEdit::HeldBlankCount(long line) const {
+  const auto end = FBlanks.HeldEnd(line);
+  return end ? *end - Column(LineEnd(line)) : 0;
+}
+
 bool TSynEdit::InsertMode() const { return !FOverwrite; }
 
 void TSynEdit::SetInsertMode(bool insert) {
@@ -203,35 +208,8 @@ void TSynEdit::SetInsertMode(bool insert) {
 
 void TSynEdit::contextMenuEvent(QContextMenuEvent* e) {
   e->accept();
-  if (e->reason() == QContextMenuEvent::Keyboard) OpenPopupAtCaret();
-  else if (FPopupMenu) FPopupMenu->popup(e->globalPos());
-}
-
-void TSynEdit::SetPopupMenu(QMenu* menu) {
-  if (FPopupMenu) disconnect(FPopupMenu, &QMenu::triggered, this, nullptr);
-  FPopupMenu = menu;
-  // An item pressed through the accessibility interface runs its action but
-  // leaves the menu open, unlike a click: it closes all the same.
-  if (menu) connect(menu, &QMenu::triggered, this, [menu] { menu->hide(); });
-}
-
-void TSynEdit::OpenPopupAtCaret() {
-  // Some platforms turn the Menu key into a context-menu event as well as a
-  // key press: the menu opens once.
-  if (!FPopupMenu || FPopupMenu->isVisible()) return;
-  const Caret caret = FCarets.Main();
-  const long x = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
-                 caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ");
-  const long y = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret.position) +
-                 SendScintilla(SCI_TEXTHEIGHT, LineOf(caret.position));
-  FPopupMenu->popup(viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
-  // From the keyboard the menu starts on its first item, as arrow keys would
-  // have it; that also gives assistive technology the item to read.
-  const QList<QAction*> actions = FPopupMenu->actions();
-  const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
-    return !a->isSeparator() && a->isEnabled() && a->isVisible();
-  });
-  if (first != actions.end()) FPopupMenu->setActiveAction(*first);
+  if (e->reason() == QContextMenuEvent::Keyboard) FPopup.OpenAtCaret();
+  else FPopup.OpenAt(e->globalPos());
 }
 
 void TSynEdit::mousePressEvent(QMouseEvent* e) {
@@ -299,7 +277,14 @@ void TSynEdit::keyPressEvent(QKeyEvent* e) {
   }
   if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
       (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
-    OpenPopupAtCaret();
+    FPopup.OpenAtCaret();
+    e->accept();
+    return;
+  }
+  // The editor takes Tab itself: Ctrl+Tab and Ctrl+Shift+Tab lead out of it,
+  // along the window's tab order.
+  if (const int step = FocusStepOfKey(e)) {
+    QAbstractScrollArea::focusNextPrevChild(step > 0);
     e->accept();
     return;
   }
@@ -480,8 +465,8 @@ void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
   UpdateBracketEmphasis();
 }
 
-void TSynEdit::SelectAsUser(long caret, long anchor) {
-  FCarets.Set({caret, 0}, {anchor, 0});
+void TSynEdit::SelectAsUser(Caret caret, Caret anchor) {
+  FCarets.Set(caret, anchor);
   SendScintilla(SCI_SCROLLCARET);
   UpdateBracketEmphasis();
 }
