@@ -3,10 +3,12 @@
 #include "Dialogs.h"
 #include "ScreenPlacement.h"
 #include "OrderlyEnd.h"
+#include "QtTranslation.h"
 #include "fMain.h"
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);
+  InstallQtTranslation(QLocale::system());
   // The window is the only one: closing it ends the program.
   setQuitOnLastWindowClosed(true);
   // The data end before anything of the window is taken down, so that no
