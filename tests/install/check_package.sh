@@ -29,7 +29,7 @@ got_version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 # The engine is opened with dlopen, and Qt's private headers tie the build to
 # one Qt: only the explicit entries name them.
-for package in libsqlite3-0 qt6-base-abi libqt6widgets6 libqt6gui6 libqt6core6 libqscintilla2-qt6-15 libstdc++6 libc6; do
+for package in libsqlite3-0 qt6-base-abi qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libqscintilla2-qt6-15 libstdc++6 libc6; do
   printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -q "^$package\( \|$\)" ||
     fail "Depends lacks $package: $depends"
 done
