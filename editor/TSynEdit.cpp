@@ -24,8 +24,6 @@ namespace {
 const QString kStoredFontName = QStringLiteral("Courier New");
 constexpr int kStoredFontHeight = -16;
 constexpr int kRightEdge = 80;
-// How far Scintilla keeps the caret from the edge it scrolls towards.
-constexpr int kCaretSlop = 50;
 
 // The gutter, 12 px: a separator of 1 px white and 1 px grey, then the
 // 10 px strip of the code-folding part, which stays empty.
@@ -81,7 +79,7 @@ void TSynEdit::Configure() {
   SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1);
   SendScintilla(SCI_SETMULTIPASTE, SC_MULTIPASTE_EACH);
   setWrapMode(WrapNone);
-  SendScintilla(SCI_SETXCARETPOLICY, CARET_SLOP | CARET_EVEN, kCaretSlop);
+  FSideways.Configure();
   // The layouts of all shown lines are kept, not only the caret's, so that
   // the caret leaving a long line and coming back does not measure it again.
   SendScintilla(SCI_SETLAYOUTCACHE, static_cast<long>(SC_CACHE_PAGE));
@@ -146,8 +144,8 @@ QString TSynEdit::Text() const {
   QByteArray result;
   result.reserve(length + 2 * lines);
   for (long line = 0; line < lines; ++line) {
-    const long start = LineStart(line);
-    result.append(all + start, LineEnd(line) - start);
+    const long start = FText.LineStart(line);
+    result.append(all + start, FText.LineEnd(line) - start);
     result.append("\r\n", 2);
   }
   return QString::fromUtf8(result);
@@ -174,23 +172,18 @@ void TSynEdit::UseHighlighter() {
 }
 
 // ---------------------------------------------------------------------------
-// Positions
-
-long TSynEdit::Column(long position) const { return SendScintilla(SCI_GETCOLUMN, position); }
-long TSynEdit::LineOf(long position) const { return SendScintilla(SCI_LINEFROMPOSITION, position); }
-long TSynEdit::LineStart(long line) const { return SendScintilla(SCI_POSITIONFROMLINE, line); }
-long TSynEdit::LineEnd(long line) const { return SendScintilla(SCI_GETLINEENDPOSITION, line); }
+// Caret and mode
 
 int TSynEdit::CaretX() const {
   const Caret c = FCarets.Main();
-  return static_cast<int>(Column(c.position) + c.virtualSpace + 1);
+  return static_cast<int>(SendScintilla(SCI_GETCOLUMN, c.position) + c.virtualSpace + 1);
 }
 
-int TSynEdit::CaretY() const { return static_cast<int>(LineOf(FCarets.Main().position) + 1); }
+int TSynEdit::CaretY() const { return static_cast<int>(FText.LineOf(FCarets.Main().position) + 1); }
 
 long TSynEdit::HeldBlankCount(long line) const {
   const auto end = FBlanks.HeldEnd(line);
-  return end ? *end - Column(LineEnd(line)) : 0;
+  return end ? *end - SendScintilla(SCI_GETCOLUMN, FText.LineEnd(line)) : 0;
 }
 
 bool TSynEdit::InsertMode() const { return !FOverwrite; }
@@ -325,7 +318,7 @@ void TSynEdit::ExecuteCommand(EditorCommand command) {
         break;
       case ecSetMarker0: case ecSetMarker1: case ecSetMarker2: case ecSetMarker3: case ecSetMarker4:
       case ecSetMarker5: case ecSetMarker6: case ecSetMarker7: case ecSetMarker8: case ecSetMarker9:
-        FBookmarks.Toggle(command - ecSetMarker0, LineOf(FCarets.Main().position), CaretX() - 1);
+        FBookmarks.Toggle(command - ecSetMarker0, FText.LineOf(FCarets.Main().position), CaretX() - 1);
         break;
       // The colouring defines no foldable regions: nothing to fold or unfold.
       case EcFoldLevel0: case EcFoldLevel1: case EcFoldLevel2: case EcFoldLevel6: case EcFoldLevel7:
@@ -366,31 +359,7 @@ void TSynEdit::OnUpdateUI(int updated) {
     UpdateBracketEmphasis();
     SynEditAccessible::SelectionMayHaveMoved(*this);
   }
-  if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION | SC_UPDATE_V_SCROLL)) ScrollBackIntoText();
-}
-
-void TSynEdit::ScrollBackIntoText() {
-  // NOTE: Scintilla brings a caret that left the view on the left back only
-  // so far that it is in view again: after a long line was replaced by a
-  // short one, the view stays scrolled by a few pixels with the first
-  // letters cut, and without a horizontal scroll bar nothing scrolls it back.
-  // The view is never scrolled further than the shown lines and the caret,
-  // with the room Scintilla keeps ahead of it, need.
-  const long xOffset = SendScintilla(SCI_GETXOFFSET);
-  if (xOffset <= 0) return;
-  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-  const long shown = SendScintilla(SCI_LINESONSCREEN) + 1;
-  long right = 0;
-  for (long visible = first; visible < first + shown; ++visible) {
-    const long line = SendScintilla(SCI_DOCLINEFROMVISIBLE, visible);
-    if (line >= SendScintilla(SCI_GETLINECOUNT)) break;
-    right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, LineEnd(line)));
-  }
-  const Caret caret = FCarets.Main();
-  right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
-                              caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ") + kCaretSlop);
-  const long textRight = viewport()->width() - SendScintilla(SCI_GETMARGINRIGHT);
-  if (right < textRight) SendScintilla(SCI_SETXOFFSET, std::max(0L, xOffset - (textRight - right)));
+  if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION | SC_UPDATE_V_SCROLL)) FSideways.ScrollBackIntoText();
 }
 
 // ---------------------------------------------------------------------------
@@ -410,7 +379,7 @@ void TSynEdit::ApplyFont() {
 void TSynEdit::UpdateBracketEmphasis() {
   // Every place the caret settles after a key, a click or a call comes here:
   // blanks held on a line the caret left go.
-  FBlanks.Follow(LineOf(FCarets.Main().position));
+  FBlanks.Follow(FText.LineOf(FCarets.Main().position));
   FEmphasis.Update(FHighlighter != nullptr);
 }
 
@@ -420,7 +389,7 @@ void TSynEdit::MatchBracket() {
   // The caret goes directly after the partner: the character before the
   // caret is looked at first, so the same pair stays emphasised and the
   // command jumps back.
-  const long position = LineStart(pair->partner.line) + pair->partner.column + 1;
+  const long position = FText.LineStart(pair->partner.line) + pair->partner.column + 1;
   FCarets.Set({position, 0});
   SendScintilla(SCI_SCROLLCARET);
 }

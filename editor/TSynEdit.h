@@ -4,12 +4,14 @@
 #include "BracketEmphasizer.h"
 #include "CaretMotion.h"
 #include "Carets.h"
+#include "ControlText.h"
 #include "EditingCommands.h"
 #include "EditorPopup.h"
 #include "EditorFont.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
 #include "LineList.h"
+#include "SidewaysView.h"
 #include "TSynSQLSyn.h"
 #include "UndoLedger.h"
 
@@ -137,10 +139,6 @@ private:
   void UseHighlighter();
   void ApplyFont();
   EditScope Edit(bool group) { return EditScope(*this, FBlanks, group); }
-  long Column(long position) const;
-  long LineOf(long position) const;
-  long LineStart(long line) const;
-  long LineEnd(long line) const;
   void UpdateBracketEmphasis();
   void MatchBracket();
   void Paste();
@@ -148,14 +146,15 @@ private:
   void OnModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
                   int foldNow, int foldPrev, int token, int annotationLines);
   void OnUpdateUI(int updated);
-  void ScrollBackIntoText();
 
   LineList FLines;
   EditorFont FFont;
   QFont FDrawnFont;
   QPointer<TSynSQLSyn> FHighlighter;
   EditorPopup FPopup{*this};
+  const SidewaysView FSideways{*this};
   std::vector<KeyStroke> FKeystrokes;
+  const ControlText FText{*this};
   const Carets FCarets{*this};
   // The editor holds no line (a new editor, after Lines().Clear, after the
   // only line was deleted), which the query text tells apart from one empty
