@@ -34,7 +34,9 @@ bool EditingCommands::EditByMessage(EditorCommand command) {
   const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
                                 [command](const MessageCommand& c) { return c.command == command; });
   if (it == std::end(kCommands)) return false;
-  if (const auto lines = FLines.Taken(); lines && (command == ecCut || command == ecDeleteChar || command == ecDeleteLastChar)) {
+  // Over a line selection the lines go, each with its line break.
+  const auto lines = FLines.Taken();
+  if (lines && (command == ecCut || command == ecDeleteChar || command == ecDeleteLastChar)) {
     if (command == ecCut) Copy();
     const EditScope scope(FControl, FBlanks, true);
     DeleteLines(*lines);

@@ -37,6 +37,14 @@ public:
   static void TextChangeReported(TSynEdit& editor);
   static void SelectionMayHaveMoved(TSynEdit& editor);
 
+  // No children: the viewport and the scroll bars inside would read as
+  // unnamed parts, and a point on the text would find the viewport instead
+  // of the text.
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+
   void* interface_cast(QAccessible::InterfaceType type) override;
   QAccessible::State state() const override;
   QString text(QAccessible::Text t) const override;

@@ -64,6 +64,13 @@ private slots:
     QVERIFY(iface->state().multiLine);
     QVERIFY(iface->textInterface());
     QVERIFY(iface->editableTextInterface());
+    // The text is the whole of it: no unnamed viewport or scroll bar inside,
+    // and a point on the text finds no part of it.
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    QCOMPARE(iface->childCount(), 0);
+    const QPoint inside = Ed().viewport()->mapToGlobal(Ed().viewport()->rect().center());
+    QCOMPARE(iface->childAt(inside.x(), inside.y()), nullptr);
   }
 
   // Each character reads in the look it is drawn in, with the run of
