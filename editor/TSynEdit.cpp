@@ -136,20 +136,7 @@ void TSynEdit::Configure() {
 // ---------------------------------------------------------------------------
 // Text and colouring
 
-QString TSynEdit::Text() const {
-  if (FNoLine) return QString();
-  const long length = SendScintilla(SCI_GETLENGTH);
-  const auto* all = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-  const long lines = SendScintilla(SCI_GETLINECOUNT);
-  QByteArray result;
-  result.reserve(length + 2 * lines);
-  for (long line = 0; line < lines; ++line) {
-    const long start = FText.LineStart(line);
-    result.append(all + start, FText.LineEnd(line) - start);
-    result.append("\r\n", 2);
-  }
-  return QString::fromUtf8(result);
-}
+QString TSynEdit::Text() const { return FLines.Text(); }
 
 void TSynEdit::SetHighlighter(TSynSQLSyn* highlighter) {
   if (FHighlighter == highlighter) return;
