@@ -20,6 +20,10 @@ class EditorKeysTest : public QObject {
 private:
   std::unique_ptr<TSynEdit> FEditor;
   TSynEdit& Ed() { return *FEditor; }
+  // Shown once for all the rows of a test: showing a window is slow on some
+  // platforms (wine).
+  std::unique_ptr<TSynEdit> FShown;
+  std::unique_ptr<QWidget> FWindow;
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&Ed(), key, modifiers); }
 
 private slots:
@@ -28,6 +32,10 @@ private slots:
     FEditor->resize(400, 140);
   }
   void cleanup() { FEditor.reset(); }
+  void cleanupTestCase() {
+    FShown.reset();
+    FWindow.reset();
+  }
 
   // Ctrl+Y takes the line and its line break (the last line: the break
   // before it); undo brings both back and the caret where it was.
@@ -511,27 +519,32 @@ private slots:
     QFETCH(int, below);
     QFETCH(int, key);
     QFETCH(int, modifiers);
+    if (!FShown) {
+      FShown = std::make_unique<TSynEdit>(96, nullptr);
+      FShown->resize(400, 140);
+      FShown->show();
+      QVERIFY(QTest::qWaitForWindowExposed(FShown.get()));
+    }
+    TSynEdit& ed = *FShown;
     QStringList lines;
     for (int i = 0; i < 60; ++i) lines << QStringLiteral("line %1").arg(i);
-    Load(Ed(), lines);
-    Ed().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
-    const long page = Ed().SendScintilla(S::SCI_LINESONSCREEN);
+    Load(ed, lines);
+    const long page = ed.SendScintilla(S::SCI_LINESONSCREEN);
     QVERIFY(page > 2);
     const long lastTop = 60 - page;
-    Ed().SendScintilla(S::SCI_SETFIRSTVISIBLELINE, top);
-    const long first = Ed().SendScintilla(S::SCI_GETFIRSTVISIBLELINE);
+    ed.SendScintilla(S::SCI_SETFIRSTVISIBLELINE, top);
+    const long first = ed.SendScintilla(S::SCI_GETFIRSTVISIBLELINE);
     const long from = first + below;
-    PutCaret(Ed(), int(from), 3);
+    PutCaret(ed, int(from), 3);
     const int step = key == Qt::Key_PageDown ? 1 : -1;
-    QTest::keyClick(&Ed(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(Ed().SendScintilla(S::SCI_GETFIRSTVISIBLELINE), std::clamp(first + step * page, 0L, lastTop));
-    QCOMPARE(Ed().CaretY() - 1, int(std::clamp(from + step * page, 0L, 59L)));
-    QCOMPARE(Ed().CaretX(), 4);
-    const long movedBy = std::abs(Ed().CaretY() - 1 - from);
-    if (modifiers == 0) QVERIFY(Ed().SendScintilla(S::SCI_GETSELECTIONEMPTY));
-    else if (modifiers == Qt::ShiftModifier) QCOMPARE(SelectedText(Ed()).count(u'\n'), int(movedBy));
-    else QCOMPARE(Ed().SendScintilla(S::SCI_GETSELECTIONS), movedBy + 1);
+    QTest::keyClick(&ed, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(ed.SendScintilla(S::SCI_GETFIRSTVISIBLELINE), std::clamp(first + step * page, 0L, lastTop));
+    QCOMPARE(ed.CaretY() - 1, int(std::clamp(from + step * page, 0L, 59L)));
+    QCOMPARE(ed.CaretX(), 4);
+    const long movedBy = std::abs(ed.CaretY() - 1 - from);
+    if (modifiers == 0) QVERIFY(ed.SendScintilla(S::SCI_GETSELECTIONEMPTY));
+    else if (modifiers == Qt::ShiftModifier) QCOMPARE(SelectedText(ed).count(u'\n'), int(movedBy));
+    else QCOMPARE(ed.SendScintilla(S::SCI_GETSELECTIONS), movedBy + 1);
   }
 
   // Ctrl+Tab and Ctrl+Shift+Tab lead out of the editor along the tab order;
@@ -553,26 +566,27 @@ private slots:
     QFETCH(int, modifiers);
     QFETCH(QString, focus);
     QFETCH(QString, text);
-    QWidget window;
-    auto* before = new QPushButton(QStringLiteral("before"), &window);
-    FEditor.reset();
-    FEditor = std::make_unique<TSynEdit>(96, &window);
-    auto* after = new QPushButton(QStringLiteral("after"), &window);
-    before->setObjectName(QStringLiteral("before"));
-    after->setObjectName(QStringLiteral("after"));
-    Ed().setObjectName(QStringLiteral("editor"));
-    QWidget::setTabOrder(before, &Ed());
-    QWidget::setTabOrder(&Ed(), after);
-    Load(Ed(), {"ab"});
-    PutCaret(Ed(), 0, 1);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    Ed().setFocus();
-    QTRY_VERIFY(Ed().hasFocus());
-    QTest::keyClick(&Ed(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    if (!FWindow) {
+      FWindow = std::make_unique<QWidget>();
+      auto* before = new QPushButton(QStringLiteral("before"), FWindow.get());
+      auto* editor = new TSynEdit(96, FWindow.get());
+      auto* after = new QPushButton(QStringLiteral("after"), FWindow.get());
+      before->setObjectName(QStringLiteral("before"));
+      editor->setObjectName(QStringLiteral("editor"));
+      after->setObjectName(QStringLiteral("after"));
+      QWidget::setTabOrder(before, editor);
+      QWidget::setTabOrder(editor, after);
+      FWindow->show();
+      QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    }
+    auto* ed = FWindow->findChild<TSynEdit*>();
+    Load(*ed, {"ab"});
+    PutCaret(*ed, 0, 1);
+    ed->setFocus();
+    QTRY_VERIFY(ed->hasFocus());
+    QTest::keyClick(ed, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    QCOMPARE(Ed().Text(), text);
-    FEditor.reset();  // before the window that holds it
+    QCOMPARE(ed->Text(), text);
   }
 
   void typingReplacesTheSelection() {
