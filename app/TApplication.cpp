@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "ScreenPlacement.h"
 #include "OrderlyEnd.h"
+#include "QtTranslation.h"
 #include "fMain.h"
 
 #include "EngineLink.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +52,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);
+<<<<<<< HEAD
   if (!EngineLink::ProgramSet()) EngineLink::SetProgram(QDir::toNativeSeparators(EngineProgram()).toStdString());
+=======
+  InstallQtTranslation(QLocale::system());
+>>>>>>> keys
   // The window is the only one: closing it ends the program.
   setQuitOnLastWindowClosed(true);
   // The data end before anything of the window is taken down, so that no

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "EngineLink.h"
 #include "Exception.h"
+#include "FocusOrder.h"
 #include "MoveGuard.h"
 #include "MemoryBudget.h"
 #include "RunProgress.h"
@@ -295,6 +296,7 @@ void TForm1::CreateControls(const QJsonObject& d) {
   for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
   // No control is chosen for the focus: the first in tab order takes it when the window shows.
   if (!tabOrder.empty()) tabOrder.front().second->setFocus();
+  InstallFocusOrder(*this);
 }
 
 void TForm1::CreateComponents(const QJsonObject& d) {

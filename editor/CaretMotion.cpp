@@ -22,8 +22,8 @@ constexpr MotionMessages kMotionMessages[] = {
     {Sci::SCI_WORDRIGHT, Sci::SCI_WORDRIGHTEXTEND, 0},
     {Sci::SCI_HOME, Sci::SCI_HOMEEXTEND, Sci::SCI_HOMERECTEXTEND},
     {Sci::SCI_LINEEND, Sci::SCI_LINEENDEXTEND, Sci::SCI_LINEENDRECTEXTEND},
-    {Sci::SCI_PAGEUP, Sci::SCI_PAGEUPEXTEND, Sci::SCI_PAGEUPRECTEXTEND},
-    {Sci::SCI_PAGEDOWN, Sci::SCI_PAGEDOWNEXTEND, Sci::SCI_PAGEDOWNRECTEXTEND},
+    {0, 0, 0},  // page up: MovePage
+    {0, 0, 0},  // page down: MovePage
     {0, 0, 0},  // page top
     {0, 0, 0},  // page bottom
     {Sci::SCI_DOCUMENTSTART, Sci::SCI_DOCUMENTSTARTEXTEND, 0},
@@ -118,6 +118,10 @@ void CaretMotion::MoveToLineColumn(long line, long column) {
 }
 
 void CaretMotion::Move(Motion motion, Extend extend) {
+  if (motion == Motion::PageUp || motion == Motion::PageDown) {
+    MovePage(motion == Motion::PageDown ? 1 : -1, extend);
+    return;
+  }
   const MotionMessages& m = kMotionMessages[static_cast<int>(motion)];
   if (extend == Extend::None) {
     PlainMove(motion);
@@ -142,6 +146,26 @@ void CaretMotion::Move(Motion motion, Extend extend) {
   }
   if (extend == Extend::Lines) SelectWholeLines();
   if (extend == Extend::Stream && motion == Motion::LineEnd) OnToHeldBlanks(true);
+}
+
+void CaretMotion::MovePage(int direction, Extend extend) {
+  // A page is as many lines as the view shows in full: view and caret move
+  // by that many (Scintilla's own page keys keep one line of the old page in
+  // view). The view stops at the first and the last page; the caret goes on
+  // to the first or last line, in its column.
+  const long page = std::max(1L, FControl.SendScintilla(Sci::SCI_LINESONSCREEN));
+  const long lines = FControl.SendScintilla(Sci::SCI_GETLINECOUNT);
+  const long top = FControl.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+  // Line by line, which keeps the column the caret came from; Scintilla's
+  // step beyond the first or last line would go to the line's start or end.
+  const long line = FText.LineOf(FCarets.Main().position);
+  const long steps = direction > 0 ? std::min(page, lines - 1 - line) : std::min(page, line);
+  const MotionMessages& m = kMotionMessages[static_cast<int>(direction > 0 ? Motion::Down : Motion::Up)];
+  const int step = extend == Extend::None ? m.plain : extend == Extend::Column ? m.column : m.stream;
+  for (long i = 0; i < steps; ++i) FControl.SendScintilla(step);
+  // The view after the caret, which scrolls it only as far as it must.
+  FControl.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, std::clamp(top + direction * page, 0L, std::max(0L, lines - page)));
+  if (extend == Extend::Lines) SelectWholeLines();
 }
 
 void CaretMotion::OnToHeldBlanks(bool extend) {

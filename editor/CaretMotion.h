@@ -39,6 +39,7 @@ private:
   enum class Extend { None, Stream, Column, Lines };
   void Move(Motion motion, Extend extend);
   void PlainMove(Motion motion);
+  void MovePage(int direction, Extend extend);
   void SelectWholeLines();
   void OnToHeldBlanks(bool extend);
   long CaretColumn() const;

@@ -34,6 +34,14 @@ bool EditingCommands::EditByMessage(EditorCommand command) {
   const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
                                 [command](const MessageCommand& c) { return c.command == command; });
   if (it == std::end(kCommands)) return false;
+  // Over a line selection the lines go, each with its line break.
+  const auto lines = FLines.Taken();
+  if (lines && (command == ecCut || command == ecDeleteChar || command == ecDeleteLastChar)) {
+    if (command == ecCut) Copy();
+    const EditScope scope(FControl, FBlanks, true);
+    DeleteLines(*lines);
+    return true;
+  }
   bool group = true;
   const bool empty = FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) != 0;
   const Caret caret = FCarets.Main();
@@ -67,13 +75,18 @@ bool EditingCommands::Run(EditorCommand command) {
   const auto* it = std::find_if(std::begin(kEdits), std::end(kEdits),
                                 [command](const OwnEdit& e) { return e.command == command; });
   if (it == std::end(kEdits)) return false;
-  if (it->makesALine) FNoLine = false;
+  if (it->makesALine) {
+    // Each of these types over the selection.
+    FNoLine = false;
+    TakeWholeLines();
+  }
   const EditScope scope(FControl, FBlanks, true);
   (this->*(it->run))();
   return true;
 }
 
 void EditingCommands::Paste(QByteArray text) {
+  TakeWholeLines();
   const EditScope scope(FControl, FBlanks, true);
   // NOTE: Scintilla's paste converts the line ends up to the first NUL and
   // drops the rest. Such a text goes in here, once at the caret; every other
@@ -126,6 +139,25 @@ void EditingCommands::DeleteLine() {
   FCarets.Set({at, 0}, {at, 0});
 }
 
+void EditingCommands::DeleteLines(LineSelection::Lines lines) {
+  // As Ctrl+Y takes one line: undo puts the caret back, and taking every
+  // line leaves the editor holding none.
+  const Caret caret = FCarets.Main();
+  const bool all = lines.first == 0 && lines.last + 1 >= FText.LineCount();
+  const auto [from, to] = FLines.Removal(lines);
+  if (to > from) {
+    FControl.SendScintilla(Sci::SCI_DELETERANGE, from, to - from);
+    FUndo.Mark(caret, all);
+  }
+  if (all) FNoLine = true;
+  const long at = FText.LineStart(FText.LineOf(from));
+  FCarets.Set({at, 0}, {at, 0});
+}
+
+void EditingCommands::TakeWholeLines() {
+  if (const auto lines = FLines.Taken()) FLines.SelectWithBreaks(*lines);
+}
+
 void EditingCommands::Undo() {
   const auto caret = FUndo.Undo();
   FBlanks.Forget();
@@ -141,6 +173,11 @@ void EditingCommands::Redo() {
 }
 
 void EditingCommands::Copy() {
+  if (const auto lines = FLines.Taken()) {
+    const QByteArray text = FLines.Text(*lines);
+    FControl.SendScintilla(Sci::SCI_COPYTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+    return;
+  }
   // A normal selection that reaches into held blanks copies them as they
   // are drawn; Scintilla itself would stop at the end of the text.
   const bool single = FControl.SendScintilla(Sci::SCI_GETSELECTIONS) == 1 && !FControl.SendScintilla(Sci::SCI_SELECTIONISRECTANGLE);
@@ -297,6 +334,7 @@ void EditingCommands::IndentLines(bool indent) {
 void EditingCommands::Type(const QString& text, bool overwriteMode, bool highlighted,
                            const std::function<void()>& typeAsScintilla) {
   FNoLine = false;
+  TakeWholeLines();
   const bool empty = FControl.SendScintilla(Sci::SCI_GETSELECTIONEMPTY) != 0;
   const Caret caret = FCarets.Main();
   const bool atLineEnd = caret.position == FText.LineEnd(FText.LineOf(caret.position));

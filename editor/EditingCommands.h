@@ -4,6 +4,7 @@
 #include "ControlText.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
+#include "LineSelection.h"
 #include "UndoLedger.h"
 
 #include <QByteArray>
@@ -28,8 +29,12 @@ public:
 
   // `noLine` is the editor's: whether it holds no line at all; an edit that
   // makes a line clears it, deleting the only line sets it.
-  EditingCommands(const QsciScintillaBase& control, HeldBlanks& blanks, UndoLedger& undo, bool& noLine)
-      : FControl(control), FText(control), FCarets(control), FBlanks(blanks), FUndo(undo), FNoLine(noLine) {}
+  // `motion` tells the selection mode: a selection in line mode is whole
+  // lines (LineSelection).
+  EditingCommands(const QsciScintillaBase& control, HeldBlanks& blanks, UndoLedger& undo, bool& noLine,
+                  const CaretMotion& motion)
+      : FControl(control), FText(control), FCarets(control), FLines(control, motion), FBlanks(blanks), FUndo(undo),
+        FNoLine(noLine) {}
   EditingCommands(const EditingCommands&) = delete;
   EditingCommands& operator=(const EditingCommands&) = delete;
 
@@ -52,6 +57,9 @@ public:
 private:
   bool EditByMessage(EditorCommand command);
   void DeleteLine();
+  void DeleteLines(LineSelection::Lines lines);
+  // A selection of lines about to be replaced takes their breaks too.
+  void TakeWholeLines();
   void LineBreak();
   void InsertLine();
   long SmartTabColumn(long line, long column) const;
@@ -65,6 +73,7 @@ private:
   const QsciScintillaBase& FControl;
   const ControlText FText;
   const Carets FCarets;
+  const LineSelection FLines;
   HeldBlanks& FBlanks;
   UndoLedger& FUndo;
   bool& FNoLine;

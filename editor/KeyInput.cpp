@@ -35,3 +35,13 @@ bool IsTextInput(const QKeyEvent* e) {
   if (text.isEmpty()) return false;
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
+
+int FocusStepOfKey(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
+  // Shift+Tab arrives as Backtab, with or without Shift among the modifiers.
+  if (e->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier) return -1;
+  if (e->key() != Qt::Key_Tab) return 0;
+  if (modifiers == Qt::ControlModifier) return 1;
+  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) return -1;
+  return 0;
+}

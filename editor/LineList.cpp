@@ -18,6 +18,21 @@ QString LineList::Strings(int index) const {
   return QString::fromUtf8(bytes);
 }
 
+QString LineList::Text() const {
+  if (FOwner.HoldsNoLine()) return QString();
+  const long length = FControl.SendScintilla(Sci::SCI_GETLENGTH);
+  const auto* all = reinterpret_cast<const char*>(FControl.SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+  const long lines = FControl.SendScintilla(Sci::SCI_GETLINECOUNT);
+  QByteArray result;
+  result.reserve(length + 2 * lines);
+  for (long line = 0; line < lines; ++line) {
+    const long start = FControl.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    result.append(all + start, FControl.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line) - start);
+    result.append("\r\n", 2);
+  }
+  return QString::fromUtf8(result);
+}
+
 void LineList::Clear() {
   if (Count() > 0) FOwner.RemoveAllLines();
 }

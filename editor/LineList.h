@@ -32,6 +32,9 @@ public:
   // Line `index` (from 0) without its line break; "" outside the list.
   QString Strings(int index) const;
   QString operator[](int index) const { return Strings(index); }
+  // Every line followed by CR LF, the last one included; "" when the editor
+  // holds no line.
+  QString Text() const;
 
   // When the editor holds at least one line: removes them all, discards the
   // undo and redo history and the bookmarks, puts caret and anchor at line 1,

@@ -94,7 +94,7 @@ int SynEditAccessible::OffsetOf(long position) const {
 long SynEditAccessible::PositionOf(int offset) const {
   EnsureIndex();
   const TSynEdit* e = Editor();
-  offset = std::clamp(offset, 0, characterCount());
+  offset = std::clamp(offset, 0, TextCount());
   const long line = e->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, offset, kUtf16);
   const long start = e->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
   const long within = offset - e->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, kUtf16);
@@ -106,6 +106,34 @@ long SynEditAccessible::PositionOf(int offset) const {
 }
 
 int SynEditAccessible::characterCount() const {
+  const auto blanks = HeldBlanks();
+  return TextCount() + (blanks ? blanks->count : 0);
+}
+
+std::optional<SynEditAccessible::Blanks> SynEditAccessible::HeldBlanks() const {
+  const TSynEdit* e = Editor();
+  const long line = e->SendScintilla(Sci::SCI_LINEFROMPOSITION, Carets(*e).Main().position);
+  const long count = e->HeldBlankCount(line);
+  if (count <= 0) return std::nullopt;
+  const long end = e->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+  return Blanks{end, OffsetOf(end), static_cast<int>(count)};
+}
+
+int SynEditAccessible::OffsetOf(Caret place, const std::optional<Blanks>& blanks) const {
+  const int offset = OffsetOf(place.position);
+  if (!blanks || place.position < blanks->end) return offset;
+  if (place.position > blanks->end) return offset + blanks->count;
+  return offset + static_cast<int>(std::min<long>(place.virtualSpace, blanks->count));
+}
+
+Caret SynEditAccessible::PlaceOf(int offset, const std::optional<Blanks>& blanks) const {
+  if (!blanks || offset <= blanks->at) return {PositionOf(offset), 0};
+  if (offset <= blanks->at + blanks->count) return {blanks->end, offset - blanks->at};
+  return {PositionOf(offset - blanks->count), 0};
+}
+
+// The text's own code units, held blanks not counted.
+int SynEditAccessible::TextCount() const {
   EnsureIndex();
   const TSynEdit* e = Editor();
   return static_cast<int>(
@@ -121,10 +149,20 @@ QString SynEditAccessible::Range(long from, long to) const {
 }
 
 QString SynEditAccessible::text(int startOffset, int endOffset) const {
+  const auto blanks = HeldBlanks();
   const int count = characterCount();
   if (endOffset < 0 || endOffset > count) endOffset = count;
   startOffset = std::clamp(startOffset, 0, endOffset);
-  return Range(PositionOf(startOffset), PositionOf(endOffset));
+  if (!blanks) return Range(PositionOf(startOffset), PositionOf(endOffset));
+  // The text before the blanks, the blanks, the text after them.
+  const int at = blanks->at, after = at + blanks->count;
+  QString result;
+  if (startOffset < at) result += Range(PositionOf(startOffset), PositionOf(std::min(endOffset, at)));
+  if (startOffset < after && endOffset > at)
+    result += QString(std::min(endOffset, after) - std::max(startOffset, at), u' ');
+  if (endOffset > after)
+    result += Range(PositionOf(std::max(startOffset, after) - blanks->count), PositionOf(endOffset - blanks->count));
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -132,35 +170,41 @@ QString SynEditAccessible::text(int startOffset, int endOffset) const {
 
 int SynEditAccessible::cursorPosition() const {
   const TSynEdit* e = Editor();
-  return OffsetOf(e->SendScintilla(Sci::SCI_GETSELECTIONNCARET, e->SendScintilla(Sci::SCI_GETMAINSELECTION)));
+  return OffsetOf(Carets(*e).Main(), HeldBlanks());
 }
 
 void SynEditAccessible::setCursorPosition(int position) {
-  const long p = PositionOf(position);
-  TSynEdit* e = Editor();
-  e->SelectAsUser(p, p);
+  const Caret place = PlaceOf(position, HeldBlanks());
+  Editor()->SelectAsUser(place, place);
 }
 
 int SynEditAccessible::selectionCount() const {
-  const TSynEdit* e = Editor();
-  int count = 0;
-  for (long r = 0, n = e->SendScintilla(Sci::SCI_GETSELECTIONS); r < n; ++r)
-    if (e->SendScintilla(Sci::SCI_GETSELECTIONNSTART, r) < e->SendScintilla(Sci::SCI_GETSELECTIONNEND, r)) ++count;
-  return count;
+  int start, end;
+  return Selections(-1, &start, &end);
 }
 
 void SynEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+  Selections(selectionIndex, startOffset, endOffset);
+}
+
+int SynEditAccessible::Selections(int selectionIndex, int* startOffset, int* endOffset) const {
   *startOffset = *endOffset = 0;
+  int count = 0;
   const TSynEdit* e = Editor();
-  for (long r = 0, n = e->SendScintilla(Sci::SCI_GETSELECTIONS); r < n; ++r) {
-    const long from = e->SendScintilla(Sci::SCI_GETSELECTIONNSTART, r);
-    const long to = e->SendScintilla(Sci::SCI_GETSELECTIONNEND, r);
-    if (from < to && selectionIndex-- == 0) {
-      *startOffset = OffsetOf(from);
-      *endOffset = OffsetOf(to);
-      return;
+  const auto blanks = HeldBlanks();
+  for (unsigned long r = 0, n = e->SendScintilla(Sci::SCI_GETSELECTIONS); r < n; ++r) {
+    const int caret = OffsetOf({e->SendScintilla(Sci::SCI_GETSELECTIONNCARET, r),
+                                e->SendScintilla(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, r)}, blanks);
+    const int anchor = OffsetOf({e->SendScintilla(Sci::SCI_GETSELECTIONNANCHOR, r),
+                                 e->SendScintilla(Sci::SCI_GETSELECTIONNANCHORVIRTUALSPACE, r)}, blanks);
+    if (caret == anchor) continue;
+    if (count++ == selectionIndex) {
+      *startOffset = std::min(caret, anchor);
+      *endOffset = std::max(caret, anchor);
+      break;
     }
   }
+  return count;
 }
 
 void SynEditAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
@@ -172,8 +216,8 @@ void SynEditAccessible::removeSelection(int /*selectionIndex*/) {
 }
 
 void SynEditAccessible::setSelection(int /*selectionIndex*/, int startOffset, int endOffset) {
-  TSynEdit* e = Editor();
-  e->SelectAsUser(PositionOf(endOffset), PositionOf(startOffset));
+  const auto blanks = HeldBlanks();
+  Editor()->SelectAsUser(PlaceOf(endOffset, blanks), PlaceOf(startOffset, blanks));
 }
 
 // ---------------------------------------------------------------------------
@@ -182,15 +226,16 @@ void SynEditAccessible::setSelection(int /*selectionIndex*/, int startOffset, in
 QRect SynEditAccessible::characterRect(int offset) const {
   if (offset < 0 || offset >= characterCount()) return QRect();
   const TSynEdit* e = Editor();
-  const long position = PositionOf(offset);
+  const auto [position, blanksBefore] = PlaceOf(offset, HeldBlanks());
   const long line = e->SendScintilla(Sci::SCI_LINEFROMPOSITION, position);
-  const long x = e->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position);
+  const long blank = e->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<long>(Sci::STYLE_DEFAULT), " ");
+  const long x = e->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position) + blanksBefore * blank;
   const long y = e->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position);
-  // The line break is drawn as nothing: it takes a blank's width.
+  // A held blank and the line break, drawn as nothing, take a blank's width.
   const long width = position < e->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)
                          ? e->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL,
                                             e->SendScintilla(Sci::SCI_POSITIONAFTER, position)) - x
-                         : e->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<long>(Sci::STYLE_DEFAULT), " ");
+                         : blank;
   const long height = e->SendScintilla(Sci::SCI_TEXTHEIGHT, line);
   const QPoint topLeft = e->viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
   return QRect(topLeft, QSize(static_cast<int>(width), static_cast<int>(height)));
@@ -199,13 +244,21 @@ QRect SynEditAccessible::characterRect(int offset) const {
 int SynEditAccessible::offsetAtPoint(const QPoint& point) const {
   const TSynEdit* e = Editor();
   const QPoint p = e->viewport()->mapFromGlobal(point);
+  const auto blanks = HeldBlanks();
+  if (blanks && e->SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<long>(p.x()), static_cast<long>(p.y())) == blanks->end) {
+    // On the held blanks, drawn after the line's text.
+    const long blank = e->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<long>(Sci::STYLE_DEFAULT), " ");
+    const long past = p.x() - e->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, blanks->end);
+    if (past >= 0 && past < blanks->count * blank) return blanks->at + static_cast<int>(past / blank);
+  }
   const long position = e->SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<long>(p.x()),
                                          static_cast<long>(p.y()));
-  return position < 0 ? -1 : OffsetOf(position);
+  return position < 0 ? -1 : OffsetOf({position, 0}, blanks);
 }
 
 void SynEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
-  Editor()->SendScintilla(Sci::SCI_SCROLLRANGE, PositionOf(endIndex), PositionOf(startIndex));
+  const auto blanks = HeldBlanks();
+  Editor()->SendScintilla(Sci::SCI_SCROLLRANGE, PlaceOf(endIndex, blanks).position, PlaceOf(startIndex, blanks).position);
 }
 
 QString SynEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
@@ -219,7 +272,8 @@ QString SynEditAccessible::attributes(int offset, int* startOffset, int* endOffs
     return QString();
   }
   TSynEdit* e = Editor();
-  const long position = PositionOf(offset);
+  const auto blanks = HeldBlanks();
+  const long position = PlaceOf(offset, blanks).position;
   const long line = e->SendScintilla(Sci::SCI_LINEFROMPOSITION, position);
   const long lineStart = e->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
   // The run stays within the line and its line break.
@@ -232,16 +286,26 @@ QString SynEditAccessible::attributes(int offset, int* startOffset, int* endOffs
   auto emphasised = [&emphasis](long p) { return emphasis && (p == emphasis->first || p == emphasis->second); };
   long style;
   long from = position, to = e->SendScintilla(Sci::SCI_POSITIONAFTER, position);
-  if (emphasised(position)) {
+  const bool onBlanks = blanks && offset >= blanks->at && offset < blanks->at + blanks->count;
+  if (onBlanks) {
+    // The held blanks are plain.
+    style = Sci::STYLE_DEFAULT;
+    *startOffset = blanks->at;
+    *endOffset = blanks->at + blanks->count;
+  } else if (emphasised(position)) {
     style = Sci::STYLE_BRACELIGHT;
   } else {
     style = e->SendScintilla(Sci::SCI_GETSTYLEAT, position);
     while (from > lineStart && !emphasised(from - 1) && e->SendScintilla(Sci::SCI_GETSTYLEAT, from - 1) == style)
       --from;
     while (to < lineEnd && !emphasised(to) && e->SendScintilla(Sci::SCI_GETSTYLEAT, to) == style) ++to;
+    // A run before held blanks ends where they begin.
+    if (blanks && from < blanks->end && to > blanks->end) to = blanks->end;
   }
-  *startOffset = OffsetOf(from);
-  *endOffset = OffsetOf(to);
+  if (!onBlanks) {
+    *startOffset = OffsetOf({from, 0}, blanks);
+    *endOffset = OffsetOf({to, 0}, blanks);
+  }
 
   QByteArray family(256, '\0');
   e->SendScintilla(Sci::SCI_STYLEGETFONT, style, family.data());
@@ -278,7 +342,11 @@ void SynEditAccessible::Replace(int startOffset, int endOffset, const QString& t
   const int count = characterCount();
   endOffset = std::clamp(endOffset < 0 ? count : endOffset, 0, count);
   startOffset = std::clamp(startOffset, 0, endOffset);
-  e->ReplaceAsUser(PositionOf(startOffset), PositionOf(endOffset), text);
+  // Text put in among held blanks comes after those before it.
+  const auto blanks = HeldBlanks();
+  const Caret from = PlaceOf(startOffset, blanks);
+  e->ReplaceAsUser(from.position, PlaceOf(endOffset, blanks).position,
+                   QString(static_cast<qsizetype>(from.virtualSpace), u' ') + text);
 }
 
 void SynEditAccessible::deleteText(int startOffset, int endOffset) { Replace(startOffset, endOffset, QString()); }
@@ -303,6 +371,7 @@ void SynEditAccessible::TextChanging(TSynEdit& editor, bool insertion, long posi
   auto* self = dynamic_cast<SynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
   if (self == nullptr) return;
   self->ReportHeldChange();
+  self->ReportBlanks(true);
   // The offset is the same before and after the change; a removal's text is
   // there only before it.
   self->FHeld = HeldChange{insertion, self->OffsetOf(position), position, length,
@@ -333,6 +402,7 @@ void SynEditAccessible::SelectionMayHaveMoved(TSynEdit& editor) {
   auto* self = dynamic_cast<SynEditAccessible*>(QAccessible::queryAccessibleInterface(&editor));
   if (self == nullptr) return;
   self->ReportHeldChange();
+  self->ReportBlanks(false);
   const int caret = self->cursorPosition();
   int from = caret, to = caret;
   if (self->selectionCount() > 0) self->selection(0, &from, &to);
@@ -350,4 +420,29 @@ void SynEditAccessible::SelectionMayHaveMoved(TSynEdit& editor) {
       QAccessible::updateAccessibility(&event);
     }
   }
+}
+
+void SynEditAccessible::ReportBlanks(bool beforeChange) {
+  // NOTE: the text changes are reported in offsets of the text alone (so
+  // QScintilla's own reports are): the held blanks are taken out first and
+  // put back once the change is done and the caret has settled.
+  const std::optional<Blanks> now = beforeChange ? std::nullopt : HeldBlanks();
+  const std::optional<Blanks> was = FBlanksReported;
+  if (was == now) return;
+  FBlanksReported = now;
+  auto insert = [this](int at, int count) {
+    QAccessibleTextInsertEvent event(Editor(), at, QString(count, u' '));
+    QAccessible::updateAccessibility(&event);
+  };
+  auto remove = [this](int at, int count) {
+    QAccessibleTextRemoveEvent event(Editor(), at, QString(count, u' '));
+    QAccessible::updateAccessibility(&event);
+  };
+  if (was && now && was->at == now->at) {
+    if (now->count > was->count) insert(was->at + was->count, now->count - was->count);
+    else remove(now->at + now->count, was->count - now->count);
+    return;
+  }
+  if (was) remove(was->at, was->count);
+  if (now) insert(now->at, now->count);
 }

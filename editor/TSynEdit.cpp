@@ -24,8 +24,6 @@ namespace {
 const QString kStoredFontName = QStringLiteral("Courier New");
 constexpr int kStoredFontHeight = -16;
 constexpr int kRightEdge = 80;
-// How far Scintilla keeps the caret from the edge it scrolls towards.
-constexpr int kCaretSlop = 50;
 
 // The gutter, 12 px: a separator of 1 px white and 1 px grey, then the
 // 10 px strip of the code-folding part, which stays empty.
@@ -50,7 +48,7 @@ TSynEdit::TSynEdit(int pixelsPerInch, QWidget* parent)
       FBlanks(*this),
       FEmphasis(*this),
       FMotion(*this, FBlanks),
-      FEditing(*this, FBlanks, FUndo, FNoLine) {
+      FEditing(*this, FBlanks, FUndo, FNoLine, FMotion) {
   Configure();
   InstallEditorAccessibility(this);
 }
@@ -81,7 +79,7 @@ void TSynEdit::Configure() {
   SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1);
   SendScintilla(SCI_SETMULTIPASTE, SC_MULTIPASTE_EACH);
   setWrapMode(WrapNone);
-  SendScintilla(SCI_SETXCARETPOLICY, CARET_SLOP | CARET_EVEN, kCaretSlop);
+  FSideways.Configure();
   // The layouts of all shown lines are kept, not only the caret's, so that
   // the caret leaving a long line and coming back does not measure it again.
   SendScintilla(SCI_SETLAYOUTCACHE, static_cast<long>(SC_CACHE_PAGE));
@@ -138,20 +136,7 @@ void TSynEdit::Configure() {
 // ---------------------------------------------------------------------------
 // Text and colouring
 
-QString TSynEdit::Text() const {
-  if (FNoLine) return QString();
-  const long length = SendScintilla(SCI_GETLENGTH);
-  const auto* all = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-  const long lines = SendScintilla(SCI_GETLINECOUNT);
-  QByteArray result;
-  result.reserve(length + 2 * lines);
-  for (long line = 0; line < lines; ++line) {
-    const long start = LineStart(line);
-    result.append(all + start, LineEnd(line) - start);
-    result.append("\r\n", 2);
-  }
-  return QString::fromUtf8(result);
-}
+QString TSynEdit::Text() const { return FLines.Text(); }
 
 void TSynEdit::SetHighlighter(TSynSQLSyn* highlighter) {
   if (FHighlighter == highlighter) return;
@@ -174,19 +159,19 @@ void TSynEdit::UseHighlighter() {
 }
 
 // ---------------------------------------------------------------------------
-// Positions
-
-long TSynEdit::Column(long position) const { return SendScintilla(SCI_GETCOLUMN, position); }
-long TSynEdit::LineOf(long position) const { return SendScintilla(SCI_LINEFROMPOSITION, position); }
-long TSynEdit::LineStart(long line) const { return SendScintilla(SCI_POSITIONFROMLINE, line); }
-long TSynEdit::LineEnd(long line) const { return SendScintilla(SCI_GETLINEENDPOSITION, line); }
+// Caret and mode
 
 int TSynEdit::CaretX() const {
   const Caret c = FCarets.Main();
-  return static_cast<int>(Column(c.position) + c.virtualSpace + 1);
+  return static_cast<int>(SendScintilla(SCI_GETCOLUMN, c.position) + c.virtualSpace + 1);
 }
 
-int TSynEdit::CaretY() const { return static_cast<int>(LineOf(FCarets.Main().position) + 1); }
+int TSynEdit::CaretY() const { return static_cast<int>(FText.LineOf(FCarets.Main().position) + 1); }
+
+long TSynEdit::HeldBlankCount(long line) const {
+  const auto end = FBlanks.HeldEnd(line);
+  return end ? *end - SendScintilla(SCI_GETCOLUMN, FText.LineEnd(line)) : 0;
+}
 
 bool TSynEdit::InsertMode() const { return !FOverwrite; }
 
@@ -203,35 +188,8 @@ void TSynEdit::SetInsertMode(bool insert) {
 
 void TSynEdit::contextMenuEvent(QContextMenuEvent* e) {
   e->accept();
-  if (e->reason() == QContextMenuEvent::Keyboard) OpenPopupAtCaret();
-  else if (FPopupMenu) FPopupMenu->popup(e->globalPos());
-}
-
-void TSynEdit::SetPopupMenu(QMenu* menu) {
-  if (FPopupMenu) disconnect(FPopupMenu, &QMenu::triggered, this, nullptr);
-  FPopupMenu = menu;
-  // An item pressed through the accessibility interface runs its action but
-  // leaves the menu open, unlike a click: it closes all the same.
-  if (menu) connect(menu, &QMenu::triggered, this, [menu] { menu->hide(); });
-}
-
-void TSynEdit::OpenPopupAtCaret() {
-  // Some platforms turn the Menu key into a context-menu event as well as a
-  // key press: the menu opens once.
-  if (!FPopupMenu || FPopupMenu->isVisible()) return;
-  const Caret caret = FCarets.Main();
-  const long x = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
-                 caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ");
-  const long y = SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret.position) +
-                 SendScintilla(SCI_TEXTHEIGHT, LineOf(caret.position));
-  FPopupMenu->popup(viewport()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
-  // From the keyboard the menu starts on its first item, as arrow keys would
-  // have it; that also gives assistive technology the item to read.
-  const QList<QAction*> actions = FPopupMenu->actions();
-  const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
-    return !a->isSeparator() && a->isEnabled() && a->isVisible();
-  });
-  if (first != actions.end()) FPopupMenu->setActiveAction(*first);
+  if (e->reason() == QContextMenuEvent::Keyboard) FPopup.OpenAtCaret();
+  else FPopup.OpenAt(e->globalPos());
 }
 
 void TSynEdit::mousePressEvent(QMouseEvent* e) {
@@ -299,7 +257,14 @@ void TSynEdit::keyPressEvent(QKeyEvent* e) {
   }
   if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
       (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
-    OpenPopupAtCaret();
+    FPopup.OpenAtCaret();
+    e->accept();
+    return;
+  }
+  // The editor takes Tab itself: Ctrl+Tab and Ctrl+Shift+Tab lead out of it,
+  // along the window's tab order.
+  if (const int step = FocusStepOfKey(e)) {
+    QAbstractScrollArea::focusNextPrevChild(step > 0);
     e->accept();
     return;
   }
@@ -340,7 +305,7 @@ void TSynEdit::ExecuteCommand(EditorCommand command) {
         break;
       case ecSetMarker0: case ecSetMarker1: case ecSetMarker2: case ecSetMarker3: case ecSetMarker4:
       case ecSetMarker5: case ecSetMarker6: case ecSetMarker7: case ecSetMarker8: case ecSetMarker9:
-        FBookmarks.Toggle(command - ecSetMarker0, LineOf(FCarets.Main().position), CaretX() - 1);
+        FBookmarks.Toggle(command - ecSetMarker0, FText.LineOf(FCarets.Main().position), CaretX() - 1);
         break;
       // The colouring defines no foldable regions: nothing to fold or unfold.
       case EcFoldLevel0: case EcFoldLevel1: case EcFoldLevel2: case EcFoldLevel6: case EcFoldLevel7:
@@ -381,31 +346,7 @@ void TSynEdit::OnUpdateUI(int updated) {
     UpdateBracketEmphasis();
     SynEditAccessible::SelectionMayHaveMoved(*this);
   }
-  if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION | SC_UPDATE_V_SCROLL)) ScrollBackIntoText();
-}
-
-void TSynEdit::ScrollBackIntoText() {
-  // NOTE: Scintilla brings a caret that left the view on the left back only
-  // so far that it is in view again: after a long line was replaced by a
-  // short one, the view stays scrolled by a few pixels with the first
-  // letters cut, and without a horizontal scroll bar nothing scrolls it back.
-  // The view is never scrolled further than the shown lines and the caret,
-  // with the room Scintilla keeps ahead of it, need.
-  const long xOffset = SendScintilla(SCI_GETXOFFSET);
-  if (xOffset <= 0) return;
-  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-  const long shown = SendScintilla(SCI_LINESONSCREEN) + 1;
-  long right = 0;
-  for (long visible = first; visible < first + shown; ++visible) {
-    const long line = SendScintilla(SCI_DOCLINEFROMVISIBLE, visible);
-    if (line >= SendScintilla(SCI_GETLINECOUNT)) break;
-    right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, LineEnd(line)));
-  }
-  const Caret caret = FCarets.Main();
-  right = std::max(right, SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret.position) +
-                              caret.virtualSpace * SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, " ") + kCaretSlop);
-  const long textRight = viewport()->width() - SendScintilla(SCI_GETMARGINRIGHT);
-  if (right < textRight) SendScintilla(SCI_SETXOFFSET, std::max(0L, xOffset - (textRight - right)));
+  if (updated & (SC_UPDATE_CONTENT | SC_UPDATE_SELECTION | SC_UPDATE_V_SCROLL)) FSideways.ScrollBackIntoText();
 }
 
 // ---------------------------------------------------------------------------
@@ -425,7 +366,7 @@ void TSynEdit::ApplyFont() {
 void TSynEdit::UpdateBracketEmphasis() {
   // Every place the caret settles after a key, a click or a call comes here:
   // blanks held on a line the caret left go.
-  FBlanks.Follow(LineOf(FCarets.Main().position));
+  FBlanks.Follow(FText.LineOf(FCarets.Main().position));
   FEmphasis.Update(FHighlighter != nullptr);
 }
 
@@ -435,7 +376,7 @@ void TSynEdit::MatchBracket() {
   // The caret goes directly after the partner: the character before the
   // caret is looked at first, so the same pair stays emphasised and the
   // command jumps back.
-  const long position = LineStart(pair->partner.line) + pair->partner.column + 1;
+  const long position = FText.LineStart(pair->partner.line) + pair->partner.column + 1;
   FCarets.Set({position, 0});
   SendScintilla(SCI_SCROLLCARET);
 }
@@ -480,8 +421,8 @@ void TSynEdit::ReplaceAsUser(long from, long to, const QString& text) {
   UpdateBracketEmphasis();
 }
 
-void TSynEdit::SelectAsUser(long caret, long anchor) {
-  FCarets.Set({caret, 0}, {anchor, 0});
+void TSynEdit::SelectAsUser(Caret caret, Caret anchor) {
+  FCarets.Set(caret, anchor);
   SendScintilla(SCI_SCROLLCARET);
   UpdateBracketEmphasis();
 }

@@ -4,11 +4,14 @@
 #include "BracketEmphasizer.h"
 #include "CaretMotion.h"
 #include "Carets.h"
+#include "ControlText.h"
 #include "EditingCommands.h"
+#include "EditorPopup.h"
 #include "EditorFont.h"
 #include "HeldBlanks.h"
 #include "KeyStrokes.h"
 #include "LineList.h"
+#include "SidewaysView.h"
 #include "TSynSQLSyn.h"
 #include "UndoLedger.h"
 
@@ -69,8 +72,8 @@ public:
   // The menu shown on right-click, and at the caret on the Menu key and
   // Shift+F10; not owned. Without one no menu appears (the control's own
   // menu never does).
-  void SetPopupMenu(QMenu* menu);
-  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* menu) { FPopup.SetMenu(menu); }
+  QMenu* PopupMenu() const { return FPopup.Menu(); }
 
   // The whole key table.
   const std::vector<KeyStroke>& Keystrokes() const noexcept { return FKeystrokes; }
@@ -84,6 +87,10 @@ public:
   // Caret column (counting the space past the line end) and line, from 1.
   int CaretX() const;
   int CaretY() const;
+
+  // The blanks held at the end of `line` (from 0): drawn, the caret may
+  // stand after them, but not part of the text. 0 when it holds none.
+  long HeldBlankCount(long line) const;
 
   // Undo and redo steps the keys can still reach.
   int UndoSteps() const noexcept { return FUndo.Steps(); }
@@ -104,7 +111,7 @@ public:
   // ends removed, the caret after the text.
   void ReplaceAsUser(long from, long to, const QString& text);
   // The one selection from `anchor` to `caret`, scrolled into view.
-  void SelectAsUser(long caret, long anchor);
+  void SelectAsUser(Caret caret, Caret anchor);
 
 public slots:
   // QScintilla's own slots, led to the editor's commands.
@@ -131,12 +138,7 @@ private:
   void Configure();
   void UseHighlighter();
   void ApplyFont();
-  void OpenPopupAtCaret();
   EditScope Edit(bool group) { return EditScope(*this, FBlanks, group); }
-  long Column(long position) const;
-  long LineOf(long position) const;
-  long LineStart(long line) const;
-  long LineEnd(long line) const;
   void UpdateBracketEmphasis();
   void MatchBracket();
   void Paste();
@@ -144,14 +146,15 @@ private:
   void OnModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
                   int foldNow, int foldPrev, int token, int annotationLines);
   void OnUpdateUI(int updated);
-  void ScrollBackIntoText();
 
   LineList FLines;
   EditorFont FFont;
   QFont FDrawnFont;
   QPointer<TSynSQLSyn> FHighlighter;
-  QPointer<QMenu> FPopupMenu;
+  EditorPopup FPopup{*this};
+  const SidewaysView FSideways{*this};
   std::vector<KeyStroke> FKeystrokes;
+  const ControlText FText{*this};
   const Carets FCarets{*this};
   // The editor holds no line (a new editor, after Lines().Clear, after the
   // only line was deleted), which the query text tells apart from one empty

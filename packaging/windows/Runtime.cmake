@@ -22,6 +22,12 @@ foreach(plugin ${QUORVEL_WINDOWS_PLUGINS})
   get_filename_component(folder ${plugin} DIRECTORY)
   file(COPY ${QUORVEL_WINDOWS_PREFIX}/plugins/${plugin} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder})
 endforeach()
+# Qt's own German texts, read from translations/ beside the program: the
+# catalogue is the same file on every system, Debian's qt6-translations-l10n
+# has it.
+find_file(QUORVEL_QTBASE_DE qtbase_de.qm PATHS /usr/share/qt6/translations
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${QUORVEL_QTBASE_DE} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations)
 set(QUORVEL_MSI ${CMAKE_BINARY_DIR}/quorvel-${PROJECT_VERSION}.msi)
 # The test lists are read when ctest runs, under wine, so that the build
 # itself needs no wine.

@@ -64,6 +64,13 @@ private slots:
     QVERIFY(iface->state().multiLine);
     QVERIFY(iface->textInterface());
     QVERIFY(iface->editableTextInterface());
+    // The text is the whole of it: no unnamed viewport or scroll bar inside,
+    // and a point on the text finds no part of it.
+    Ed().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Ed()));
+    QCOMPARE(iface->childCount(), 0);
+    const QPoint inside = Ed().viewport()->mapToGlobal(Ed().viewport()->rect().center());
+    QCOMPARE(iface->childAt(inside.x(), inside.y()), nullptr);
   }
 
   // Each character reads in the look it is drawn in, with the run of
@@ -186,6 +193,73 @@ private slots:
     QCOMPARE(end, 17);
     Text()->removeSelection(0);
     QCOMPARE(Text()->selectionCount(), 0);
+  }
+
+  // The caret stands where it is drawn, after the blanks held at its line's
+  // end, and the text has them: the caret's offset, the line it is on and
+  // the offsets after it agree. Lines "SELECT name", "", "FROM land"; in the
+  // script T Tab, E End, < Left, > Right, v Down, the rest typed.
+  void heldBlanksAsDrawn_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("caretX");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("lineText");
+    QTest::newRow("Tab on the empty line") << 1 << 0 << "T" << 8 << 19 << "       ";
+    QTest::newRow("within the held blanks") << 1 << 0 << "T<<<" << 5 << 16 << "       ";
+    QTest::newRow("past the held blanks") << 1 << 0 << "T>>" << 10 << 19 << "       ";
+    QTest::newRow("blanks typed at a line end") << 0 << 11 << "  " << 14 << 13 << "SELECT name  ";
+    QTest::newRow("End after them") << 0 << 11 << "  <<<E" << 14 << 13 << "SELECT name  ";
+    QTest::newRow("gone with the caret") << 0 << 11 << "  v" << 14 << 12 << "";
+    QTest::newRow("no blanks held") << 2 << 4 << "" << 5 << 17 << "FROM land";
+  }
+  void heldBlanksAsDrawn() {
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, script);
+    QFETCH(int, caretX);
+    QFETCH(int, cursor);
+    QFETCH(QString, lineText);
+    Load(Ed(), {"SELECT name", "", "FROM land"});
+    PutCaret(Ed(), line, column);
+    for (const QChar c : script) {
+      if (c == u'T') QTest::keyClick(&Ed(), Qt::Key_Tab);
+      else if (c == u'E') QTest::keyClick(&Ed(), Qt::Key_End);
+      else if (c == u'<') QTest::keyClick(&Ed(), Qt::Key_Left);
+      else if (c == u'>') QTest::keyClick(&Ed(), Qt::Key_Right);
+      else if (c == u'v') QTest::keyClick(&Ed(), Qt::Key_Down);
+      else QTest::keyClick(&Ed(), c.toLatin1());
+    }
+    QCOMPARE(Ed().CaretX(), caretX);
+    QCOMPARE(Text()->cursorPosition(), cursor);
+    int start = -1, end = -1;
+    QCOMPARE(Text()->textAtOffset(cursor, QAccessible::LineBoundary, &start, &end).remove(u'\n'), lineText);
+    // The offsets after the line move on by the held blanks.
+    const int held = lineText.size() - Ed().Lines()[Ed().CaretY() - 1].size();
+    QCOMPARE(Text()->characterCount(), 22 + held);
+    QCOMPARE(Text()->text(13 + held, 17 + held), QStringLiteral("FROM"));
+    QCOMPARE(Ed().Text(), QStringLiteral("SELECT name\r\n\r\nFROM land\r\n"));
+  }
+
+  // Offsets among held blanks put the caret there, and text put in there
+  // comes after the blanks before it.
+  void placesAmongHeldBlanks() {
+    Load(Ed(), {"SELECT name", "", "FROM land"});
+    PutCaret(Ed(), 1, 0);
+    QTest::keyClick(&Ed(), Qt::Key_Tab);
+    Text()->setCursorPosition(15);
+    QCOMPARE(Ed().CaretY(), 2);
+    QCOMPARE(Ed().CaretX(), 4);
+    QCOMPARE(Text()->cursorPosition(), 15);
+    Text()->setSelection(0, 13, 17);
+    QCOMPARE(Text()->selectionCount(), 1);
+    int start, end;
+    Text()->selection(0, &start, &end);
+    QCOMPARE(start, 13);
+    QCOMPARE(end, 17);
+    Iface()->editableTextInterface()->insertText(17, QStringLiteral("x"));
+    QCOMPARE(Ed().Text(), QStringLiteral("SELECT name\r\n     x\r\nFROM land\r\n"));
   }
 
   // Edits through the interface are the user's: the query text follows,

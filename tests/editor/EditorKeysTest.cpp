@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using S = QsciScintillaBase;
@@ -17,6 +20,10 @@ class EditorKeysTest : public QObject {
 private:
   std::unique_ptr<TSynEdit> FEditor;
   TSynEdit& Ed() { return *FEditor; }
+  // Shown once for all the rows of a test: showing a window is slow on some
+  // platforms (wine).
+  std::unique_ptr<TSynEdit> FShown;
+  std::unique_ptr<QWidget> FWindow;
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&Ed(), key, modifiers); }
 
 private slots:
@@ -25,6 +32,10 @@ private slots:
     FEditor->resize(400, 140);
   }
   void cleanup() { FEditor.reset(); }
+  void cleanupTestCase() {
+    FShown.reset();
+    FWindow.reset();
+  }
 
   // Ctrl+Y takes the line and its line break (the last line: the break
   // before it); undo brings both back and the caret where it was.
@@ -427,6 +438,155 @@ private slots:
     Key(Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(SelectedText(Ed()), QStringLiteral("abcd\nefgh\nijkl"));
     QCOMPARE(Ed().Text(), QStringLiteral("abcd\r\nefgh\r\nijkl\r\n"));
+  }
+
+  // In line mode a selection is whole lines, each with its line break (the
+  // text's last line with the one it would have): Delete, Backspace and
+  // Ctrl+X take them out with their breaks, Ctrl+C copies them so, typing
+  // replaces them; undo brings the text back. Lines "a", "bb", "ccc", "dd";
+  // the selection from `line` down `down` lines with Shift+Down.
+  void lineSelection_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("down");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("caretY");
+    QTest::newRow("Delete two lines") << 1 << 1 << "Delete" << "a\r\ndd\r\n" << "-" << 2;
+    QTest::newRow("Backspace two lines") << 1 << 1 << "Backspace" << "a\r\ndd\r\n" << "-" << 2;
+    QTest::newRow("Delete the first line") << 0 << 1 << "Delete" << "ccc\r\ndd\r\n" << "-" << 1;
+    QTest::newRow("Delete down to the last line") << 2 << 1 << "Delete" << "a\r\nbb\r\n" << "-" << 2;
+    QTest::newRow("Delete every line") << 0 << 3 << "Delete" << "" << "-" << 1;
+    QTest::newRow("copy two lines") << 1 << 1 << "Ctrl+C" << "a\r\nbb\r\nccc\r\ndd\r\n" << "bb\nccc\n" << 3;
+    QTest::newRow("copy the last line") << 2 << 1 << "Ctrl+C" << "a\r\nbb\r\nccc\r\ndd\r\n" << "ccc\ndd\n" << 4;
+    QTest::newRow("cut two lines") << 1 << 1 << "Ctrl+X" << "a\r\ndd\r\n" << "bb\nccc\n" << 2;
+    QTest::newRow("typing over two lines") << 1 << 1 << "x" << "a\r\nxdd\r\n" << "-" << 2;
+    QTest::newRow("typing over the last lines") << 2 << 1 << "x" << "a\r\nbb\r\nx\r\n" << "-" << 3;
+    QTest::newRow("one line, selected upwards") << 2 << -1 << "Delete" << "a\r\ndd\r\n" << "-" << 2;
+  }
+  void lineSelection() {
+    QFETCH(int, line);
+    QFETCH(int, down);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, clipboard);
+    QFETCH(int, caretY);
+    Load(Ed(), {"a", "bb", "ccc", "dd"});
+    const QString before = Ed().Text();
+    QApplication::clipboard()->setText(QStringLiteral("-"));
+    Key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    PutCaret(Ed(), line, 1);
+    for (int i = 0; i < std::abs(down); ++i) Key(down > 0 ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
+    if (how == u"Delete") Key(Qt::Key_Delete);
+    else if (how == u"Backspace") Key(Qt::Key_Backspace);
+    else if (how == u"Ctrl+C") Key(Qt::Key_C, Qt::ControlModifier);
+    else if (how == u"Ctrl+X") Key(Qt::Key_X, Qt::ControlModifier);
+    else QTest::keyClicks(&Ed(), how);
+    QCOMPARE(Ed().Text(), text);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    QCOMPARE(Ed().CaretY(), caretY);
+    if (text == before) return;
+    QCOMPARE(Ed().UndoSteps(), 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Ed().Text(), before);
+  }
+
+  // Page Up and Page Down move view and caret by the lines shown in full,
+  // alone and in their selecting forms; the view stops at the first and last
+  // page, the caret at the first and last line. 60 lines, the view from
+  // `top` with the caret `below` lines under it.
+  void pageKeys_data() {
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("below");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const int shift = Qt::ShiftModifier, altShift = Qt::AltModifier | Qt::ShiftModifier;
+    const int down = Qt::Key_PageDown, up = Qt::Key_PageUp;
+    QTest::newRow("Page Down at the top") << 0 << 2 << down << 0;
+    QTest::newRow("Page Down in the middle") << 20 << 2 << down << 0;
+    QTest::newRow("Page Down on the last page") << 60 << 2 << down << 0;
+    QTest::newRow("Page Up at the top") << 0 << 2 << up << 0;
+    QTest::newRow("Page Up in the middle") << 20 << 2 << up << 0;
+    QTest::newRow("Page Up at the end") << 60 << 2 << up << 0;
+    QTest::newRow("Shift+Page Down in the middle") << 20 << 2 << down << shift;
+    QTest::newRow("Shift+Page Up at the end") << 60 << 2 << up << shift;
+    QTest::newRow("Shift+Page Down on the last page") << 60 << 2 << down << shift;
+    QTest::newRow("Alt+Shift+Page Down in the middle") << 20 << 2 << down << altShift;
+    QTest::newRow("Alt+Shift+Page Up at the top") << 0 << 2 << up << altShift;
+  }
+  void pageKeys() {
+    QFETCH(int, top);
+    QFETCH(int, below);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    if (!FShown) {
+      FShown = std::make_unique<TSynEdit>(96, nullptr);
+      FShown->resize(400, 140);
+      FShown->show();
+      QVERIFY(QTest::qWaitForWindowExposed(FShown.get()));
+    }
+    TSynEdit& ed = *FShown;
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) lines << QStringLiteral("line %1").arg(i);
+    Load(ed, lines);
+    const long page = ed.SendScintilla(S::SCI_LINESONSCREEN);
+    QVERIFY(page > 2);
+    const long lastTop = 60 - page;
+    ed.SendScintilla(S::SCI_SETFIRSTVISIBLELINE, top);
+    const long first = ed.SendScintilla(S::SCI_GETFIRSTVISIBLELINE);
+    const long from = first + below;
+    PutCaret(ed, int(from), 3);
+    const int step = key == Qt::Key_PageDown ? 1 : -1;
+    QTest::keyClick(&ed, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(ed.SendScintilla(S::SCI_GETFIRSTVISIBLELINE), std::clamp(first + step * page, 0L, lastTop));
+    QCOMPARE(ed.CaretY() - 1, int(std::clamp(from + step * page, 0L, 59L)));
+    QCOMPARE(ed.CaretX(), 4);
+    const long movedBy = std::abs(ed.CaretY() - 1 - from);
+    if (modifiers == 0) QVERIFY(ed.SendScintilla(S::SCI_GETSELECTIONEMPTY));
+    else if (modifiers == Qt::ShiftModifier) QCOMPARE(SelectedText(ed).count(u'\n'), int(movedBy));
+    else QCOMPARE(ed.SendScintilla(S::SCI_GETSELECTIONS), movedBy + 1);
+  }
+
+  // Ctrl+Tab and Ctrl+Shift+Tab lead out of the editor along the tab order;
+  // Tab and Shift+Tab stay the editor's own.
+  void ctrlTabLeavesTheEditor_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("text");
+    const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << ctrl << "after" << "ab\r\n";
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Tab) << (ctrl | shift) << "before" << "ab\r\n";
+    QTest::newRow("Ctrl+Shift+Tab as Backtab") << int(Qt::Key_Backtab) << (ctrl | shift) << "before" << "ab\r\n";
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "editor" << "a       b\r\n";
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << shift << "editor" << "ab\r\n";
+  }
+  void ctrlTabLeavesTheEditor() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    QFETCH(QString, text);
+    if (!FWindow) {
+      FWindow = std::make_unique<QWidget>();
+      auto* before = new QPushButton(QStringLiteral("before"), FWindow.get());
+      auto* editor = new TSynEdit(96, FWindow.get());
+      auto* after = new QPushButton(QStringLiteral("after"), FWindow.get());
+      before->setObjectName(QStringLiteral("before"));
+      editor->setObjectName(QStringLiteral("editor"));
+      after->setObjectName(QStringLiteral("after"));
+      QWidget::setTabOrder(before, editor);
+      QWidget::setTabOrder(editor, after);
+      FWindow->show();
+      QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    }
+    auto* ed = FWindow->findChild<TSynEdit*>();
+    Load(*ed, {"ab"});
+    PutCaret(*ed, 0, 1);
+    ed->setFocus();
+    QTRY_VERIFY(ed->hasFocus());
+    QTest::keyClick(ed, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(ed->Text(), text);
   }
 
   void typingReplacesTheSelection() {

@@ -27,8 +27,9 @@ got_version=$(dpkg-deb -f "$deb" Version)
 [ "$got_version" = "$version" ] || fail "the package's Version is $got_version, not $version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# The engine is opened with dlopen: only the explicit entry names it.
-for package in libsqlite3-0 libqt6widgets6 libqt6gui6 libqt6core6 libqscintilla2-qt6-15 libstdc++6 libc6; do
+# The engine is opened with dlopen, and Qt's own German texts are data
+# files: only the explicit entries name them.
+for package in libsqlite3-0 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libqscintilla2-qt6-15 libstdc++6 libc6; do
   printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -q "^$package\( \|$\)" ||
     fail "Depends lacks $package: $depends"
 done

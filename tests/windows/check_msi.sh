@@ -35,7 +35,7 @@ wine msiexec /i "$msi" /qn >"$scratch/install.log" 2>&1 || fail "the silent inst
 (cd "$dir" && find . -type f | sed 's|.*/||' | sort) >"$scratch/installed"
 diff -u "$scratch/listed" "$scratch/installed" || fail "installed files differ from the installer's list"
 for want in quorvel.exe sqlite3.dll Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libqscintilla2_qt6.dll \
-            platforms/qwindows.dll styles/qwindowsvistastyle.dll \
+            platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_de.qm \
             welt.sdb arbeitsblatt.md arbeitsblatt.html lehrkraefte/loesungen.sql; do
   [ -f "$dir/$want" ] || fail "$want is not installed"
 done
