@@ -52,11 +52,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
   setWindowIcon(icon);
-<<<<<<< HEAD
   if (!EngineLink::ProgramSet()) EngineLink::SetProgram(QDir::toNativeSeparators(EngineProgram()).toStdString());
-=======
   InstallQtTranslation(QLocale::system());
->>>>>>> keys
   // The window is the only one: closing it ends the program.
   setQuitOnLastWindowClosed(true);
   // The data end before anything of the window is taken down, so that no
