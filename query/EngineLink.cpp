@@ -85,6 +85,10 @@ engine::Reader EngineLink::Ask(engine::Writer& request) {
   return engine::Reader(std::move(frame));
 }
 
+void EngineLink::Tell(engine::Writer& message) noexcept {
+  if (Running()) engine::Send(FChild->Channel(), message);
+}
+
 platform::NativeHandle EngineLink::TakeHandle() noexcept {
   return Running() ? FChild->Channel().TakeHandle() : platform::kNoHandle;
 }

@@ -52,6 +52,8 @@ public:
   // system lets it take (0: no limit). Throws Exception with a German message
   // when it cannot be started or does not answer as this build's engine.
   void Start(std::size_t memoryLimit);
+  // Sends `message`, which has no answer; a lost engine is not reported.
+  void Tell(engine::Writer& message) noexcept;
   // Sends `request` and returns the engine's answer. Throws EEngineLost when
   // the engine is gone or goes meanwhile (then it no longer Runs), and
   // EDatabaseError when its answer is damaged.

@@ -39,6 +39,7 @@ enum class Kind : std::uint32_t {
   Disconnect = 11,  // -
   Run = 12,         // text SQL
   End = 13,         // - (no answer: the engine ends)
+  Close = 14,       // - (no answer): the window has let go of the last result's rows
 };
 
 // How a failure travels: its class and its message.

@@ -130,6 +130,7 @@ void TSQLQuery::InternalOpen() {
   }
   FPrimaryKey = std::move(result.PrimaryKey);
   if (result.Failed) FFailure = std::move(result.Failure);
+  FHoldsRows = true;
   SetFieldDefs(std::move(result.Fields), std::move(rows));
 }
 
@@ -142,6 +143,16 @@ bool TSQLQuery::InternalFetch(RowStore& store) {
 void TSQLQuery::InternalClose() noexcept {
   FFailure.reset();
   FPrimaryKey.clear();
+  if (!FHoldsRows || FDatabase == nullptr) return;
+  FHoldsRows = false;
+  // The engine keeps a result's region until told: the rows' memory goes
+  // when neither side maps it any more.
+  try {
+    engine::Writer close(engine::Kind::Close);
+    FDatabase->Link().Tell(close);
+  } catch (...) {
+    // Not even the message could be had: the next run lets it go.
+  }
 }
 
 }  // namespace remote

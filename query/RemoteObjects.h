@@ -118,6 +118,7 @@ private:
   std::vector<std::string> FSQL;
   std::vector<std::string> FPrimaryKey;
   std::optional<engine::Error> FFailure;  // what ends the rows
+  bool FHoldsRows = false;  // the engine holds the open result's region
 };
 
 }  // namespace remote

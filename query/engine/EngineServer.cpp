@@ -74,6 +74,9 @@ void EngineServer::Serve() {
         case engine::Kind::Run:
           Run(request);
           break;
+        case engine::Kind::Close:
+          FQuery.Close();
+          continue;  // nothing to answer
         case engine::Kind::End:
           Finish();
           return;
@@ -168,9 +171,10 @@ void EngineServer::Run(engine::Reader& request) {
   engine::Writer answer(engine::Kind::Result);
   answer.Put(CurrentState());
   answer.Put(result);
+  // The region stays until the window has let go of it (Close) or asks
+  // anything else: on Windows it takes the region's handle from this process
+  // when it reads the answer.
   Answer(answer, handle);
-  // The window maps the region by now; this side's mapping goes.
-  FQuery.Close();
 }
 
 void EngineServer::Busy() {

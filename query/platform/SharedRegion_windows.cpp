@@ -52,4 +52,16 @@ void SharedRegion::Release() noexcept {
   FHandle = kNoHandle;
 }
 
+void SharedRegion::Detach() noexcept {
+  // A view keeps its section alive after the handle closes.
+  if (FHandle != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+  FData = nullptr;
+  FSize = 0;
+  FHandle = kNoHandle;
+}
+
+void SharedRegion::Unmap(void* at, std::size_t) noexcept {
+  if (at != nullptr) UnmapViewOfFile(at);
+}
+
 }  // namespace platform
