@@ -85,6 +85,8 @@ engine::Reader EngineLink::Ask(engine::Writer& request) {
   return engine::Reader(std::move(frame));
 }
 
+long EngineLink::ProcessId() const { return Running() ? FChild->ProcessId() : 0; }
+
 void EngineLink::Tell(engine::Writer& message) noexcept {
   if (Running()) engine::Send(FChild->Channel(), message);
 }

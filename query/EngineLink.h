@@ -48,6 +48,8 @@ public:
   static bool ProgramSet();
 
   bool Running() const { return FChild != nullptr && !FLost.load(); }
+  // The engine process's number; 0 while none runs.
+  long ProcessId() const;
   // Starts a fresh engine, ending one that runs. `memoryLimit`: the most the
   // system lets it take (0: no limit). Throws Exception with a German message
   // when it cannot be started or does not answer as this build's engine.

@@ -1,5 +1,6 @@
 #include "EngineServer.h"
 
+#include "Exception.h"
 #include "MemoryBudget.h"
 #include "RowStore.h"
 #include "SharedRows.h"
@@ -137,6 +138,9 @@ void EngineServer::Run(engine::Reader& request) {
   FQuery.SetSQL(request.Text());
   FCalls = 0;
   try {
+    // A cancel asked before any statement of the run: the statements that
+    // are too short for the engine to look would not see it.
+    if (Stopping()) throw EDatabaseError("interrupted");
     FQuery.Open();
   } catch (...) {
     engine::Writer answer(engine::Kind::Failure);
@@ -147,6 +151,7 @@ void EngineServer::Run(engine::Reader& request) {
   }
   engine::ResultRows result;
   try {
+    if (Stopping()) throw EDatabaseError("interrupted");
     FQuery.Last();
   } catch (...) {
     result.Failed = true;
@@ -176,6 +181,8 @@ void EngineServer::Run(engine::Reader& request) {
   // when it reads the answer.
   Answer(answer, handle);
 }
+
+bool EngineServer::Stopping() const { return FControl.Cancel.load(std::memory_order_relaxed) != 0; }
 
 void EngineServer::Busy() {
   if (++FCalls % kCallsPerCount != 0) return;

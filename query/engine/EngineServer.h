@@ -40,6 +40,7 @@ private:
   void Disconnect();
   void Run(engine::Reader& request);
   engine::State CurrentState() const;
+  bool Stopping() const;
   bool Answer(engine::Writer& answer, std::intptr_t handle = -1) noexcept;
   // The answer for a request that found no memory to be read or answered,
   // made while there was: sending it allocates nothing.

@@ -35,6 +35,8 @@ public:
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   EngineChannel& Channel() { return *FChannel; }
+  // The system's number for the child.
+  long ProcessId() const noexcept;
 
   // Ends the child at once (SIGKILL, TerminateProcess). Safe from any thread.
   void Kill() noexcept;

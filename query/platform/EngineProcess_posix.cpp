@@ -42,6 +42,8 @@ struct ChildProcess::System {
   std::mutex lock;
 };
 
+long ChildProcess::ProcessId() const noexcept { return static_cast<long>(FSystem->pid); }
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
                                                   const std::vector<std::string>& arguments,
                                                   std::size_t memoryLimit, std::string& error) {

@@ -93,6 +93,8 @@ struct ChildProcess::System {
   HANDLE job = nullptr;  // its last handle closing kills the child
 };
 
+long ChildProcess::ProcessId() const noexcept { return static_cast<long>(GetProcessId(FSystem->process)); }
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
                                                   const std::vector<std::string>& arguments,
                                                   std::size_t memoryLimit, std::string& error) {

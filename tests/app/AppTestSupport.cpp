@@ -8,6 +8,12 @@
 
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
+
 DialogRecorder::DialogRecorder(bool answer) {
   SetDialogPresenter([this, answer](const DialogRequest& r) {
     dialogs.push_back(r);
@@ -38,3 +44,14 @@ void WorkingFolder::Prepare(const std::string& sql) const {
 }
 
 std::unique_ptr<TForm1> MakeForm() { return std::unique_ptr<TForm1>(CreateForm1()); }
+
+void KillProcess(long pid) {
+#ifdef _WIN32
+  if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+    TerminateProcess(process, 9);
+    CloseHandle(process);
+  }
+#else
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+#endif
+}

@@ -41,3 +41,6 @@ private:
 
 // The main window as the program builds it, in the current folder.
 std::unique_ptr<TForm1> MakeForm();
+
+// Ends the process `pid` at once, as the system's memory killer would.
+void KillProcess(long pid);

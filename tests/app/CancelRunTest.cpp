@@ -82,6 +82,7 @@ private slots:
   void closeDuringARunCancelsItAndCloses_data();
   void closeDuringARunCancelsItAndCloses();
   void nothingReachesTheDataSetDuringARun();
+  void anEngineThatDiesIsReplaced();
 
 private:
   void Run(const QString& text);
@@ -342,6 +343,41 @@ void CancelRunTest::nothingReachesTheDataSetDuringARun() {
   // The navigator follows the data set it got back: at the first row.
   QVERIFY(!FForm->DBNavigator1->Button(nbFirst)->isEnabled());
   QVERIFY(FForm->DBNavigator1->Button(nbLast)->isEnabled());
+}
+
+// The engine's process killed from outside during a run, as the system's
+// memory killer or a crash would end it: the run reports that it ended and
+// that the changes since the start are gone, and the next run works on a
+// fresh engine, with those changes undone.
+void CancelRunTest::anEngineThatDiesIsReplaced() {
+  Run(QStringLiteral("DELETE FROM land"));
+  FDialogs->dialogs.clear();
+  const long engine = FForm->DBConnection->Link().ProcessId();
+  QVERIFY(engine > 0);
+  FForm->SetRunDialogDelayMs(50);
+  QTimer poll;
+  bool killed = false;
+  connect(&poll, &QTimer::timeout, this, [&] {
+    if (killed || VisibleRunDialog() == nullptr) return;
+    killed = true;
+    KillProcess(engine);
+  });
+  poll.start(20);
+  Run(kEndlessRows);
+  poll.stop();
+
+  QVERIFY(killed);
+  QCOMPARE(FDialogs->dialogs.size(), std::size_t(1));
+  QCOMPARE(FDialogs->dialogs.front().text,
+           QStringLiteral("SQL-Abfrage ist fehlerhaft:\nDer Prozess der Datenbank wurde unerwartet beendet.\n") +
+               QString::fromStdString(UndoneChangesLine()));
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QString());
+  QVERIFY(FForm->DBConnection->Connected());
+  QVERIFY(FForm->DBConnection->Link().ProcessId() != engine);
+  FDialogs->dialogs.clear();
+  Run(QStringLiteral("SELECT * FROM land"));
+  QVERIFY(FDialogs->dialogs.empty());
+  QCOMPARE(FForm->StatusBar1->SimpleText(), QStringLiteral("1 Datensätze gefunden"));
 }
 
 static RegisterAppTest<CancelRunTest> registerCancelRunTest;
