@@ -6,7 +6,8 @@
 //                 arena: no allocation per value (the floor a store can reach)
 //   copy floor    a plain C loop stepping and copying every value (malloc per text)
 //   query + count TSQLQuery opened and counted as CountRecords does it
-//   window run    TForm1's btnSQLQueryClick, offscreen, then "Abfrage löschen"
+//   window run    TForm1's btnSQLQueryClick, offscreen, then "Abfrage löschen";
+//                 the engine in its process, its memory counted with the window's
 //   failed run    the same run failing late at a lowered memory bound
 // each with its median time over rounds of all of them (at least five), its
 // median ratio to step only, to the tight floor and to the copy floor, and
@@ -17,7 +18,11 @@
 // size before, after and after clearing (MiB; after clearing means once
 // everything handed away for release is gone).
 //
+// Before the table: how long the window takes from its construction to
+// being usable (its engine started and connected).
+//
 //   query_bench [--big | rows]   (--big adds 10,000,000 rows; a number runs that size only)
+//   query_bench --wide rows      the same for a table of (id, name, a 2 KB text)
 
 #include "BackgroundRelease.h"
 #include "Dialogs.h"
@@ -50,13 +55,29 @@
 
 namespace {
 
-double ResidentMiB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// A field of /proc/<pid>/status in MiB ("VmRSS", "RssShmem"); 0 when unknown.
+double StatusMiB(long pid, const char* field) {
+  const std::string path = pid == 0 ? "/proc/self/status" : "/proc/" + std::to_string(pid) + "/status";
+  double kib = 0;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char line[256];
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f) != nullptr)
+      if (std::strncmp(line, field, n) == 0 && line[n] == ':') kib = std::atof(line + n + 1);
     std::fclose(f);
   }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  return kib / 1024.0;
+}
+
+// The window's engine, when a window is measured.
+long gEnginePid = 0;
+
+// What the program holds: this process, and its engine's, the rows they
+// share counted once (the engine wrote every page of them).
+double ResidentMiB() {
+  double mib = StatusMiB(0, "VmRSS");
+  if (gEnginePid != 0) mib += StatusMiB(gEnginePid, "VmRSS") - StatusMiB(0, "RssShmem");
+  return mib;
 }
 
 double Now() {
@@ -108,6 +129,29 @@ void Check(int rc, sqlite3* db, const SQLiteApi& api) {
     std::fprintf(stderr, "engine: %s\n", api.errmsg(db));
     std::exit(1);
   }
+}
+
+// welt.sdb in the current folder with `rows` rows of (id, name, a 2 KB
+// text); returns the payload in bytes.
+double MakeWideTable(const SQLiteApi& api, long rows) {
+  std::remove("welt.sdb");
+  sqlite3* db = nullptr;
+  Check(sqlite3_open("welt.sdb", &db), db, api);
+  const std::string fill =
+      "CREATE TABLE t(id INTEGER, name VARCHAR(40), text VARCHAR(2048));"
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") "
+      "INSERT INTO t SELECT x, 'Name ' || x, printf('%.*c', 2048, char(97 + x % 26)) FROM c;";
+  Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
+  double payload = 0;
+  const auto sum = [](void* p, int, char** v, char**) {
+    *static_cast<double*>(p) = std::atof(v[0]);
+    return 0;
+  };
+  Check(sqlite3_exec(db, "SELECT 8.0 * count(*) + total(length(name)) + total(length(text)) FROM t", sum, &payload,
+                     nullptr),
+        db, api);
+  api.close(db);
+  return payload;
 }
 
 // welt.sdb in the current folder with `rows` rows; returns the payload in bytes.
@@ -349,6 +393,7 @@ void RunInWindow(TForm1& form) {
 
 Figures WindowRun(TForm1& form) {
   QString status;
+  gEnginePid = form.DBConnection->Link().ProcessId();
   Figures f = Measure(
       [&] {
         RunInWindow(form);
@@ -362,17 +407,20 @@ Figures WindowRun(TForm1& form) {
     std::fprintf(stderr, "window run failed: %s\n", status.toUtf8().constData());
     std::exit(1);
   }
+  gEnginePid = 0;
   return f;
 }
 
 // A run that fails late: the memory bound lowered below what the result
 // holds, so most rows are fetched before the Error dialog; the resident size
 // after it shows what a failed run gives back.
-Figures FailedWindowRun(TForm1& form, long rows) {
-  SetMemoryBudgetOverride(static_cast<std::size_t>(rows) * 100);
+Figures FailedWindowRun(TForm1& form, long rows, double payload) {
+  SetMemoryBudgetOverride(static_cast<std::size_t>(payload / static_cast<double>(rows) * 0.8) * static_cast<std::size_t>(rows));
+  gEnginePid = form.DBConnection->Link().ProcessId();
   Figures f = Measure(
       [&] { RunInWindow(form); },
       [] {});
+  gEnginePid = 0;
   SetMemoryBudgetOverride(0);
   return f;
 }
@@ -422,17 +470,35 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   SetDialogPresenter([](const DialogRequest&) { return true; });
   const bool big = argc > 1 && std::strcmp(argv[1], "--big") == 0;
+  const bool wide = argc > 2 && std::strcmp(argv[1], "--wide") == 0;
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
   const SQLiteLibraryUse library;
   const SQLiteApi& api = library.Api();
   std::vector<long> sizes = {10000, 100000, 1000000};
   if (big) sizes.push_back(10000000);
-  if (argc > 1 && !big) sizes = {std::atol(argv[1])};
+  if (argc > 1 && !big) sizes = {std::atol(argv[wide ? 2 : 1])};
+
+  {
+    // From the window's construction to a window that can run: its engine
+    // started and connected, on the sample-sized table.
+    MakeTable(api, 200);
+    std::vector<double> ms;
+    for (int i = 0; i < 11; ++i) {
+      const double t0 = Now();
+      std::unique_ptr<TForm1> form(CreateForm1());
+      form->show();
+      QCoreApplication::processEvents();
+      ms.push_back((Now() - t0) * 1000);
+      if (!form->DBConnection->Connected()) std::exit(1);
+    }
+    std::printf("start to a usable window: median %.1f ms, most %.1f ms\n", MedianOf(ms),
+                *std::max_element(ms.begin(), ms.end()));
+  }
 
   PrintHeader();
   for (long rows : sizes) {
-    const double payload = MakeTable(api, rows);
+    const double payload = wide ? MakeWideTable(api, rows) : MakeTable(api, rows);
     std::vector<Row> table = {{"step only", {}},     {"tight floor", {}}, {"copy floor", {}},
                               {"query + count", {}}, {"window run", {}},  {"failed run", {}}};
     std::unique_ptr<TForm1> form(CreateForm1());
@@ -446,7 +512,7 @@ int main(int argc, char** argv) {
       table[kTight].rounds.push_back(TightFloor(api, rows));
       table[3].rounds.push_back(QueryWithCount());
       table[4].rounds.push_back(WindowRun(*form));
-      table[5].rounds.push_back(FailedWindowRun(*form, rows));
+      table[5].rounds.push_back(FailedWindowRun(*form, rows, payload));
       table[kCopy].rounds.push_back(CopyFloor(api));
     }
     form.reset();

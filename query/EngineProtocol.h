@@ -37,7 +37,7 @@ enum class Kind : std::uint32_t {
   // window → engine
   Connect = 10,     // text database name, text library name, u64 budget
   Disconnect = 11,  // -
-  Run = 12,         // text SQL
+  Run = 12,         // text SQL, u64 budget
   End = 13,         // - (no answer: the engine ends)
   Close = 14,       // - (no answer): the window has let go of the last result's rows
 };

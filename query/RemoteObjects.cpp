@@ -102,6 +102,7 @@ void TSQLQuery::InternalOpen() {
   EngineLink& link = FDatabase->Link();
   engine::Writer request(engine::Kind::Run);
   request.Text(SQLText());
+  request.U64(MemoryBudget());
   engine::Reader answer = link.Ask(request);
   const platform::NativeHandle handle = link.TakeHandle();
   std::unique_ptr<MappedRowSpace> space;

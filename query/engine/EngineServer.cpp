@@ -136,6 +136,8 @@ void EngineServer::Disconnect() {
 void EngineServer::Run(engine::Reader& request) {
   FQuery.Close();
   FQuery.SetSQL(request.Text());
+  // The window's budget as it is now: it follows what the program may take.
+  SetMemoryBudgetCap(static_cast<std::size_t>(request.U64()));
   FCalls = 0;
   try {
     // A cancel asked before any statement of the run: the statements that
