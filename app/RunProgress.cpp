@@ -167,8 +167,9 @@ void RunProgress::Run(const std::function<void()>& work) {
     loop.exec();
     if (done.load()) break;
     // Only the application's exit ends the loop early, and any further loop
-    // would return at once: the run is stopped and waited for.
-    Cancel();
+    // would return at once: the run is stopped, its engine ended when it
+    // has not stopped within moments, and the worker waited for.
+    Abandon();
     break;
   }
   if (FWorker.joinable()) FWorker.join();
