@@ -6,6 +6,7 @@
 #include "QtTranslation.h"
 #include "fMain.h"
 
+#include "BackgroundRelease.h"
 #include "EngineLink.h"
 
 #include <QDir>
@@ -45,6 +46,10 @@ bool RequireDerivedFormResource = false;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
+  // The releasing thread's state is made before the orderly end registers
+  // its exit handler, so that it is destroyed after that handler has used
+  // it (a lost display ends the program through exit()).
+  AwaitBackgroundRelease();
   setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
   // The desktop entry's name, so that docks and Wayland match the window to
   // the entry (its app id, and on X11 the window's class).
