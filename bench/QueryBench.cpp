@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -72,12 +73,27 @@ double StatusMiB(long pid, const char* field) {
 // The window's engine, when a window is measured.
 long gEnginePid = 0;
 
-// What the program holds: this process, and its engine's, the rows they
-// share counted once (the engine wrote every page of them).
+// What the program holds of its own, not the file's pages it maps: this
+// process's, and its engine's, the rows they share counted once (the engine
+// made every page of them).
 double ResidentMiB() {
-  double mib = StatusMiB(0, "VmRSS");
-  if (gEnginePid != 0) mib += StatusMiB(gEnginePid, "VmRSS") - StatusMiB(0, "RssShmem");
+  double mib = StatusMiB(0, "RssAnon") + StatusMiB(0, "RssShmem");
+  if (gEnginePid != 0)
+    mib += StatusMiB(gEnginePid, "RssAnon") + StatusMiB(gEnginePid, "RssShmem") - StatusMiB(0, "RssShmem");
   return mib;
+}
+
+// The engine lets a result's memory go when the window tells it, on its own
+// time: a clearing is measured once its memory has stopped going.
+void AwaitEngineSettled() {
+  if (gEnginePid == 0) return;
+  double last = -1;
+  for (int i = 0; i < 200; ++i) {
+    const double now = StatusMiB(gEnginePid, "RssShmem");
+    if (now == last) return;
+    last = now;
+    QThread::msleep(5);
+  }
 }
 
 double Now() {
@@ -101,6 +117,7 @@ Figures Measure(const std::function<void()>& run, const std::function<void()>& c
   clear();
   f.clearSeconds = Now() - t1;
   AwaitBackgroundRelease();
+  AwaitEngineSettled();
   f.cleared = ResidentMiB();
   return f;
 }
@@ -111,6 +128,8 @@ double MedianOf(std::vector<double> v) {
 }
 
 const char* kSelect = "SELECT * FROM t";
+// The floors read the file as the engine's process does (QUORVEL_BENCH_UNMAPPED=1: without the mapping).
+const bool gMappedReads = std::getenv("QUORVEL_BENCH_UNMAPPED") == nullptr;
 
 // The limit and the floor open the file as the program does, without the
 // engine's per-call mutex, so that the ratios compare like with like.
@@ -121,6 +140,10 @@ sqlite3* OpenAsTheProgram() {
   sqlite3* db = nullptr;
   if (open == nullptr || open("welt.sdb", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
     std::exit(1);
+  // As the engine's process reads the file: through a mapping.
+  using Exec = int (*)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**);
+  static const auto exec = reinterpret_cast<Exec>(dlsym(dlopen(kSQLiteDefaultLibraryName, RTLD_NOW | RTLD_NOLOAD), "sqlite3_exec"));
+  if (gMappedReads && exec(db, TSQLite3Connection::kMappedReadsPragma, nullptr, nullptr, nullptr) != SQLITE_OK) std::exit(1);
   return db;
 }
 
@@ -361,6 +384,7 @@ Figures QueryWithCount() {
   TSQLite3Connection connection;
   TSQLTransaction transaction;
   TSQLQuery query;
+  connection.SetMappedReads(gMappedReads);
   connection.SetDatabaseName("welt.sdb");
   connection.SetTransaction(&transaction);
   transaction.SetDatabase(&connection);

@@ -1,5 +1,6 @@
 #include "SharedRows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +9,8 @@ namespace {
 // Pages are made usable in steps of this size, so that a result of a few
 // rows costs a few pages and a large one few calls.
 constexpr std::size_t kCommitStep = std::size_t{1} << 20;
+// How far ahead of the rows the pages are made.
+constexpr std::size_t kAhead = std::size_t{16} << 20;
 constexpr std::size_t kAlign = 16;
 
 }  // namespace
@@ -18,6 +21,19 @@ std::unique_ptr<WrittenRowSpace> WrittenRowSpace::Create(std::size_t size) {
   return std::unique_ptr<WrittenRowSpace>(new WrittenRowSpace(std::move(region)));
 }
 
+WrittenRowSpace::~WrittenRowSpace() { Finish(); }
+
+void WrittenRowSpace::Finish() noexcept {
+  if (!FAhead.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(FAheadLock);
+    FAheadStop = true;
+  }
+  FAheadWake.notify_one();
+  FAhead.join();
+  FRegion->Decommit(FUsed, FRegion->Size() - FUsed);
+}
+
 char* WrittenRowSpace::Allocate(std::size_t size) {
   const std::size_t at = (FUsed + kAlign - 1) & ~(kAlign - 1);
   if (at > FRegion->Size() || FRegion->Size() - at < size) throw std::bad_alloc();
@@ -26,9 +42,40 @@ char* WrittenRowSpace::Allocate(std::size_t size) {
     if (upTo > FRegion->Size()) upTo = FRegion->Size();
     if (!FRegion->Commit(FCommitted, upTo - FCommitted)) throw std::bad_alloc();
     FCommitted = upTo;
+    // A result past its first steps is a large one: its pages are made ahead.
+    if (FCommitted >= 2 * kCommitStep) {
+      if (!FAhead.joinable()) {
+        try {
+          FAhead = std::thread([this] { MakePagesAhead(); });
+        } catch (...) {
+          // No thread: each page is made as the rows reach it.
+        }
+      }
+      {
+        const std::lock_guard<std::mutex> lock(FAheadLock);
+        FAheadWanted = std::min(FRegion->Size(), FCommitted + kAhead);
+      }
+      FAheadWake.notify_one();
+    }
   }
   FUsed = at + size;
   return FRegion->Data() + at;
+}
+
+void WrittenRowSpace::MakePagesAhead() noexcept {
+  std::size_t made = 0;
+  std::unique_lock<std::mutex> lock(FAheadLock);
+  for (;;) {
+    FAheadWake.wait(lock, [&] { return FAheadStop || FAheadWanted > made; });
+    if (FAheadStop) return;
+    const std::size_t from = made, to = FAheadWanted;
+    lock.unlock();
+    // Pages the system cannot give are left: the rows' own commit reports them.
+    for (std::size_t at = from; at < to; at += kCommitStep)
+      if (!FRegion->Commit(at, std::min(kCommitStep, to - at))) break;
+    lock.lock();
+    made = to;
+  }
 }
 
 namespace {

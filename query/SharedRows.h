@@ -6,7 +6,10 @@
 #include "platform/SharedRegion.h"
 
 #include <cstddef>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // The two sides of rows in shared memory. The engine's process writes a
@@ -18,6 +21,8 @@ public:
   // A region of `size` bytes (address space only, until rows are written);
   // nullptr when the system has none.
   static std::unique_ptr<WrittenRowSpace> Create(std::size_t size);
+  // Stops the thread that makes pages ahead of the rows.
+  ~WrittenRowSpace() override;
 
   char* Allocate(std::size_t size) override;
   const char* Base() const override { return FRegion->Data(); }
@@ -27,12 +32,25 @@ public:
   // limit need not afford).
   platform::NativeHandle Handle() const { return FRegion->Handle(); }
   std::size_t Used() const { return FUsed; }
+  // The rows are complete: the pages made ahead of them and not used go
+  // back to the system.
+  void Finish() noexcept;
 
 private:
   explicit WrittenRowSpace(std::unique_ptr<platform::SharedRegion> region) : FRegion(std::move(region)) {}
+  void MakePagesAhead() noexcept;
+
   std::unique_ptr<platform::SharedRegion> FRegion;
   std::size_t FUsed = 0;
   std::size_t FCommitted = 0;
+  // Making the pages of shared memory is a fifth of loading a result: a
+  // thread of its own makes them a few steps ahead of the rows, on another
+  // processor. The rows' own commit still makes sure of each page.
+  std::thread FAhead;
+  std::mutex FAheadLock;
+  std::condition_variable FAheadWake;
+  std::size_t FAheadWanted = 0;  // under FAheadLock
+  bool FAheadStop = false;
 };
 
 class MappedRowSpace final : public RowSpace {

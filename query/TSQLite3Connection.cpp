@@ -150,6 +150,11 @@ void TSQLite3Connection::Connect() {
   // Before the authorizer too, which refuses both to the user.
   RunEach(api, handle.get(), "PRAGMA cache_spill=OFF; PRAGMA temp_store=MEMORY;", nullptr,
           [&] { throw EDatabaseError::Named(FName, api.errmsg(handle.get())); });
+  // Reading the file through a mapping spares a copy of each page; an I/O
+  // error then arrives as SIGBUS, which only a process of its own may meet.
+  if (FMappedReads)
+    RunEach(api, handle.get(), kMappedReadsPragma, nullptr,
+            [&] { throw EDatabaseError::Named(FName, api.errmsg(handle.get())); });
   if (api.set_authorizer(handle.get(), Authorize, this) != SQLITE_OK)
     throw EDatabaseError::Named(FName, api.errmsg(handle.get()));
   api.progress_handler(handle.get(), kProgressSteps, OnProgress, this);

@@ -87,6 +87,13 @@ public:
   const std::string& LibraryName() const { return FLibraryName; }
   void SetLibraryName(std::string name) { FLibraryName = std::move(name); }
 
+  // Whether the file is read through a memory mapping; set before
+  // connecting, by the engine's own process only: an I/O error on the file
+  // then ends the process (SIGBUS) instead of failing the statement.
+  bool MappedReads() const { return FMappedReads; }
+  void SetMappedReads(bool value) { FMappedReads = value; }
+  static constexpr const char* kMappedReadsPragma = "PRAGMA mmap_size=1073741824;";
+
   bool LoginPrompt() const { return false; }
   bool KeepConnection() const { return true; }
 
@@ -167,4 +174,5 @@ private:
   RunObserver* FRunObserver = nullptr;
   std::exception_ptr FObserverFailure;
   bool FOwnCommit = false;  // while ExecuteCommit runs
+  bool FMappedReads = false;
 };

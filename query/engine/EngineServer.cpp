@@ -34,6 +34,7 @@ EngineServer::EngineServer(platform::EngineChannel& channel, engine::Control& co
   FTransaction.SetDatabase(&FConnection);
   FTransaction.SetAction(caNone);
   FConnection.SetRunObserver(this);
+  FConnection.SetMappedReads(true);
   engine::Writer outOfMemory(engine::Kind::Failure);
   outOfMemory.Put(engine::State{});
   outOfMemory.Put(engine::Error{engine::ErrorClass::OutOfMemory, EngineOutOfMemoryMessage()});
@@ -167,7 +168,8 @@ void EngineServer::Run(engine::Reader& request) {
   result.Rows = FQuery.RecordCount();
   std::intptr_t handle = -1;
   if (const RowStore* rows = FQuery.Rows(); rows != nullptr && rows->Space() != nullptr && result.Rows > 0) {
-    const auto* space = static_cast<const WrittenRowSpace*>(rows->Space());
+    auto* space = static_cast<WrittenRowSpace*>(rows->Space());
+    space->Finish();
     result.SpaceSize = space->Used();
     result.BlockOffsets = rows->BlockOffsets();
     handle = space->Handle();

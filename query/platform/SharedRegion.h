@@ -36,6 +36,11 @@ public:
   // has no memory for it. Whole pages; does nothing where pages come on use.
   bool Commit(std::size_t offset, std::size_t size) noexcept;
 
+  // Gives the pages of [offset, offset + size) back to the system (whole
+  // pages inside the range); they read as zeros after. Does nothing where
+  // the system cannot (Windows: a view's pages stay with the section).
+  void Decommit(std::size_t offset, std::size_t size) noexcept;
+
   // Unmaps and closes now; whoever else maps the region keeps its pages.
   void Release() noexcept;
   // Closes the handle and gives the mapping up without unmapping it: the

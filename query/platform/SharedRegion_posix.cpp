@@ -1,6 +1,8 @@
 #include "SharedRegion.h"
 
 #include <fcntl.h>
+#include <cerrno>
+#include <algorithm>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,8 +57,25 @@ std::unique_ptr<SharedRegion> SharedRegion::Open(NativeHandle handle, std::size_
 SharedRegion::~SharedRegion() { Release(); }
 
 bool SharedRegion::Commit(std::size_t offset, std::size_t size) noexcept {
-  // Pages come on first use here; only the range is checked.
-  return FData != nullptr && offset <= FSize && size <= FSize - offset;
+  if (FData == nullptr || offset > FSize || size > FSize - offset) return false;
+  // The pages are made now, in one call: a fault per page costs a fast
+  // loader a tenth of its time, and a page the system cannot give fails
+  // here instead of as SIGBUS at its first write. A kernel that cannot
+  // populate (before 5.14) gives each page on first use, as before.
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t start = offset / page * page;
+  const std::size_t end = std::min(FSize, (offset + size + page - 1) / page * page);
+  if (end <= start) return true;
+  if (madvise(FData + start, end - start, MADV_POPULATE_WRITE) == 0) return true;
+  return errno == EINVAL;
+}
+
+void SharedRegion::Decommit(std::size_t offset, std::size_t size) noexcept {
+  if (FData == nullptr || offset > FSize) return;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t start = (offset + page - 1) / page * page;
+  const std::size_t end = std::min(FSize, offset + std::min(size, FSize - offset)) / page * page;
+  if (end > start) madvise(FData + start, end - start, MADV_REMOVE);
 }
 
 void SharedRegion::Release() noexcept {

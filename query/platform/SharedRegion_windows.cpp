@@ -44,6 +44,8 @@ bool SharedRegion::Commit(std::size_t offset, std::size_t size) noexcept {
   return VirtualAlloc(FData + offset, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
+void SharedRegion::Decommit(std::size_t, std::size_t) noexcept {}
+
 void SharedRegion::Release() noexcept {
   if (FData != nullptr) UnmapViewOfFile(FData);
   if (FHandle != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(FHandle));
