@@ -58,6 +58,10 @@ const QStringList kControlSession = {
 // read is no fault to inject: the engine takes it for the end of the file
 // and the zeros for the page, by the file layer's contract, so inside the
 // file it is storage handing back wrong data, which nothing can survive.
+// Nor are a sync and a truncation: the program never writes the file (no
+// commit, and changed pages never spill), so nothing is ever synced, and
+// the journal is deleted at a rollback, never truncated. No session of the
+// program reaches either; the control's own connection syncs.
 struct Kind {
   const char* site;
   const char* variant;
@@ -66,8 +70,6 @@ const Kind kKinds[] = {
     {"read", "IOERR_READ/once"},       {"read", "IOERR_READ/always"},
     {"write", "IOERR_WRITE/once"},     {"write", "IOERR_WRITE/always"},
     {"write", "FULL/once"},            {"write", "FULL/always"},
-    {"sync", "IOERR_FSYNC/once"},      {"sync", "IOERR_FSYNC/always"},
-    {"truncate", "IOERR_TRUNCATE/once"}, {"truncate", "IOERR_TRUNCATE/always"},
     {"delete", "IOERR_DELETE/once"},   {"delete", "IOERR_DELETE/always"},
     {"lock", "BUSY/once"},             {"lock", "BUSY/always"},
     {"lock", "IOERR_LOCK/once"},       {"lock", "IOERR_LOCK/always"},
@@ -184,9 +186,12 @@ void FaultInjectionTest::initTestCase() {
       QStringLiteral("54 Datensätze gefunden"),   QStringLiteral("1 Datensätze gefunden"),
   };
   QCOMPARE(FFaultFree.runs, expected);
-  // The session reaches the file: without reads, writes and locks there is nothing to inject.
-  for (const char* site : {"read", "write", "lock", "power", "engine_memory"})
-    QVERIFY2(FFaultFree.points[QString::fromLatin1(site)] > 0, site);
+  // The session reaches every kind's site (the allocators' where this build
+  // can inject them): a kind without points would pass having injected nothing.
+  for (const Kind& k : kKinds) {
+    const auto it = FFaultFree.points.find(QString::fromLatin1(k.site));
+    QVERIFY2(it == FFaultFree.points.end() ? QByteArray(k.site).endsWith("_memory") : it->second > 0, k.site);
+  }
   QString counts;
   for (const auto& [site, n] : FFaultFree.points) counts += QStringLiteral(" %1=%2").arg(site).arg(n);
   qInfo("points per site:%s", qPrintable(counts));
