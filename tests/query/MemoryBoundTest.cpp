@@ -76,6 +76,22 @@ TEST(MemoryBound, ResultWithinTheBoundIsHeldWhole) {
   EXPECT_EQ(q.ValueAt(49999, 1).Bytes, "Zeile 50000");
 }
 
+// A finite result beyond the bound stops there as an endless one does, so
+// that a bound that is not kept fails here within moments.
+TEST(MemoryBound, FiniteResultBeyondTheBoundStopsThere) {
+  const LoweredBound bound(std::size_t{4} << 20);
+  StatementDataSet q;
+  q.SetSQL(Numbers(1000000));
+  q.Open();
+  try {
+    q.Last();
+    FAIL() << "all " << q.RecordCount() << " rows held";
+  } catch (const EOutOfMemory& e) {
+    EXPECT_GT(RowsIn(e.Message()), 0) << e.Message();
+  }
+  EXPECT_EQ(q.RecordCount(), 0);
+}
+
 TEST(MemoryBound, FailedAllocationIsReportedTheSameWay) {
   class FailingAllocation : public StatementDataSet {
   protected:
