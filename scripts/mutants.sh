@@ -20,14 +20,16 @@ log="$scratch/log"
 mkdir -p "$src" "$log"
 
 # The copy follows the work tree, its tracked and new files; a file is
-# copied only when it differs, so that the scratch build stays incremental.
+# copied only when it differs, so that the scratch build stays incremental,
+# and gets a new time, so that it is rebuilt (also where a run that was
+# stopped left a mistake in the copy).
 sync_copy() {
   (cd "$QUORVEL_ROOT" && git ls-files -z --cached --others --exclude-standard) |
     while IFS= read -r -d '' f; do
       [ -f "$QUORVEL_ROOT/$f" ] || continue
       if ! cmp -s "$QUORVEL_ROOT/$f" "$src/$f"; then
         mkdir -p "$(dirname "$src/$f")"
-        cp -p "$QUORVEL_ROOT/$f" "$src/$f"
+        cp "$QUORVEL_ROOT/$f" "$src/$f"
       fi
     done
 }
@@ -92,10 +94,10 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
 
-# $1: the entries as a ctest -R regex, $2: the log file. Each entry keeps
-# its own time limit, so a mutant that hangs fails within it.
+# $1: the entries as a ctest -R regex, $2: the log file (appended to). Each
+# entry keeps its own time limit, so a mistake that hangs fails within it.
 run_entries() {
-  (cd "$dir" && ctest -R "$1" -LE fault_all -j "$jobs" --stop-on-failure --output-on-failure) >"$2" 2>&1
+  (cd "$dir" && ctest -R "$1" -LE fault_all -j "$jobs" --stop-on-failure --output-on-failure) >>"$2" 2>&1
 }
 
 selected=()
@@ -104,6 +106,7 @@ for i in "${!names[@]}"; do
 done
 [ ${#selected[@]} -gt 0 ] || { echo "no entry matches $pick" >&2; exit 2; }
 echo "building the unchanged copy in $dir"
+rm -f "$log"/*.txt
 cmake --build "$dir" -j "$jobs" >"$log/build-unchanged.txt" 2>&1 || { echo "the unchanged copy does not build: $log/build-unchanged.txt" >&2; exit 1; }
 # The unchanged copy must pass every entry the table names, or a failure
 # would count as a catch; and each entry's tests must name some.
@@ -136,8 +139,7 @@ for i in "${selected[@]}"; do
     echo "caught ($((SECONDS - start)) s)"
     caught=$((caught + 1))
   fi
-  cp -p "$QUORVEL_ROOT/$file" "$src/$file"
-  touch "$src/$file"  # newer than the mutant's objects
+  cp "$QUORVEL_ROOT/$file" "$src/$file"  # newer than the mistake's objects
 done
 # The copy's build ends unchanged again, for the next run.
 cmake --build "$dir" -j "$jobs" >/dev/null 2>&1
