@@ -146,7 +146,8 @@ TEST_P(MemoryBudgetOfTheMachine, IsHalfItsMemoryAndNeverLiftsTheEnginesLimit) {
     }
 #endif
     budget = MemoryBudget();
-    // Nothing of the statement fits: the engine stops it for want of memory.
+    // Under the filled limit nothing of it fits, and the engine stops it for
+    // want of memory; without a limit it runs.
     failure = OpenFailure(Query(), "CREATE TABLE t(x)");
 #if !defined(_WIN32)
     ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
