@@ -114,14 +114,15 @@ void CancelRunTest::cancelStopsTheRun_data() {
   QTest::addColumn<QString>("sql");
   QTest::addColumn<QString>("how");  // button, escape, close box; empty: a run that ends soon
   QTest::addColumn<bool>("rowsGrow");
-  QTest::addColumn<int>("delayMs");  // 0: the window's own
+  QTest::addColumn<int>("delayMs");  // set on the window; 0 keeps the window's own
+  QTest::addColumn<int>("shownAfterMs");  // the least time before the dialog shows
 
-  QTest::newRow("endless rows, Abbrechen while counting") << kEndlessRows << "button" << true << 0;
-  QTest::newRow("endless work inside the engine, Escape") << kEndlessCount << "escape" << false << 50;
-  QTest::newRow("endless rows, close box") << kEndlessRows << "close box" << true << 50;
+  QTest::newRow("endless rows, Abbrechen while counting") << kEndlessRows << "button" << true << 0 << 2000;
+  QTest::newRow("endless work inside the engine, Escape") << kEndlessCount << "escape" << false << 50 << 50;
+  QTest::newRow("endless rows, close box") << kEndlessRows << "close box" << true << 50 << 50;
   QTest::newRow("a run that ends soon shows nothing")
       << "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < 100000) SELECT * FROM r"
-      << "" << false << 0;
+      << "" << false << 0 << 2000;
 }
 
 void CancelRunTest::cancelStopsTheRun() {
@@ -129,9 +130,9 @@ void CancelRunTest::cancelStopsTheRun() {
   QFETCH(QString, how);
   QFETCH(bool, rowsGrow);
   QFETCH(int, delayMs);
+  QFETCH(int, shownAfterMs);
   if (delayMs > 0) FForm->SetRunDialogDelayMs(delayMs);
-  const int delay = FForm->RunDialogDelayMs();
-  QCOMPARE(delay, delayMs > 0 ? delayMs : RunProgress::kShowAfterMs);
+  QCOMPARE(FForm->RunDialogDelayMs(), shownAfterMs);
 
   QElapsedTimer clock;
   qint64 shownAt = -1;
@@ -176,7 +177,7 @@ void CancelRunTest::cancelStopsTheRun() {
     QCOMPARE(FForm->StatusBar1->SimpleText(), QStringLiteral("100000 Datensätze gefunden"));
     return;
   }
-  QVERIFY(shownAt >= delay);
+  QVERIFY2(shownAt >= shownAfterMs, qPrintable(QString::number(shownAt)));
   QVERIFY(modal);
   QVERIFY(busyWhileShown);
   QVERIFY(firstRows >= 0);
@@ -304,8 +305,9 @@ void CancelRunTest::closeDuringARunCancelsItAndCloses() {
 // While a long result is counted, whatever else could move, fetch or close
 // the data set tries: the navigator's Last and the run button pressed through
 // the accessibility bus, a timer calling the navigator and the run command,
-// keys to the grid. None of it reaches the data set: the count and the rows
-// come out exactly as without them.
+// keys to the grid and to the editor. None of it reaches the data set or the
+// statement: the count, the rows and the editor's text come out exactly as
+// without them.
 void CancelRunTest::nothingReachesTheDataSetDuringARun() {
   constexpr int kRows = 1000000;
   FForm->show();
@@ -323,10 +325,13 @@ void CancelRunTest::nothingReachesTheDataSetDuringARun() {
     FForm->btnSQLQueryClick(nullptr);
     QTest::keyClick(FForm->DBGrid1, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(FForm->DBGrid1, Qt::Key_Down);
+    QTest::keyClick(FForm->edSQL, Qt::Key_X);
   });
   poll.start(10);
-  Run(QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < %1) SELECT x FROM r")
-          .arg(kRows));
+  const QString sql =
+      QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r WHERE x < %1) SELECT x FROM r")
+          .arg(kRows);
+  Run(sql);
   poll.stop();
 
   QVERIFY2(tries > 0, "the run ended before anything could try");
@@ -339,7 +344,7 @@ void CancelRunTest::nothingReachesTheDataSetDuringARun() {
   QCOMPARE(q.ValueAt(0, 0).Int, std::int64_t(1));
   QCOMPARE(q.ValueAt(kRows - 1, 0).Int, std::int64_t(kRows));
   QVERIFY(q.ValueAt(kRows, 0).IsNull);
-  QCOMPARE(FForm->edSQL->Text().startsWith(QStringLiteral("WITH RECURSIVE")), true);
+  QCOMPARE(FForm->edSQL->Text(), sql + QStringLiteral("\r\n"));
   // The navigator follows the data set it got back: at the first row.
   QVERIFY(!FForm->DBNavigator1->Button(nbFirst)->isEnabled());
   QVERIFY(FForm->DBNavigator1->Button(nbLast)->isEnabled());

@@ -360,18 +360,23 @@ private slots:
     QTest::keyClick(&Ed(), Qt::Key_End);
     QTRY_VERIFY(Ed().SendScintilla(S::SCI_GETXOFFSET) > 0);
     if (selectAll) QTest::keyClick(&Ed(), Qt::Key_A, Qt::ControlModifier);
+    // The editor corrects the offset when Scintilla reports the typed text,
+    // in its own slot, which was connected first and so runs first.
+    bool reported = false;
+    const auto watch = connect(&Ed(), &QsciScintillaBase::SCN_UPDATEUI, this,
+                               [&](int updated) { reported = reported || (updated & S::SC_UPDATE_CONTENT) != 0; });
     QTest::keyClicks(&Ed(), typed);
     const long caret = Ed().SendScintilla(S::SCI_GETCURRENTPOS);
     auto caretShown = [&] {
       const long x = Ed().SendScintilla(S::SCI_POINTXFROMPOSITION, 0UL, caret);
       return x >= 12 && x < Ed().viewport()->width();
     };
-    if (backAtColumnOne) {
+    QTRY_VERIFY(reported);
+    disconnect(watch);
+    if (backAtColumnOne)
       QTRY_COMPARE(Ed().SendScintilla(S::SCI_GETXOFFSET), 0L);
-    } else {
-      QTest::qWait(50);
+    else
       QVERIFY(Ed().SendScintilla(S::SCI_GETXOFFSET) > 0);
-    }
     QVERIFY(caretShown());
   }
 

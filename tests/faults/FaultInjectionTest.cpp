@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,16 +59,23 @@ const QStringList kControlSession = {
 // read is no fault to inject: the engine takes it for the end of the file
 // and the zeros for the page, by the file layer's contract, so inside the
 // file it is storage handing back wrong data, which nothing can survive.
+// The program never writes the file itself (no commit, and changed pages
+// never spill) and deletes its journal at a rollback, so a session syncs and
+// truncates nothing, except where it starts on a file that another program
+// left in the middle of a transaction: the first statement plays the hot
+// journal back, writing the pages, truncating the grown file and syncing it.
+// Those kinds start there.
 struct Kind {
   const char* site;
   const char* variant;
+  bool hotJournal = false;
 };
 const Kind kKinds[] = {
     {"read", "IOERR_READ/once"},       {"read", "IOERR_READ/always"},
     {"write", "IOERR_WRITE/once"},     {"write", "IOERR_WRITE/always"},
     {"write", "FULL/once"},            {"write", "FULL/always"},
-    {"sync", "IOERR_FSYNC/once"},      {"sync", "IOERR_FSYNC/always"},
-    {"truncate", "IOERR_TRUNCATE/once"}, {"truncate", "IOERR_TRUNCATE/always"},
+    {"sync", "IOERR_FSYNC/once", true},      {"sync", "IOERR_FSYNC/always", true},
+    {"truncate", "IOERR_TRUNCATE/once", true}, {"truncate", "IOERR_TRUNCATE/always", true},
     {"delete", "IOERR_DELETE/once"},   {"delete", "IOERR_DELETE/always"},
     {"lock", "BUSY/once"},             {"lock", "BUSY/always"},
     {"lock", "IOERR_LOCK/once"},       {"lock", "IOERR_LOCK/always"},
@@ -81,6 +89,34 @@ constexpr long kSubsetPoints = 2000;
 constexpr long kControlSubsetPoints = 30;  // per variant
 
 QString KindName(const Kind& k) { return QString::fromLatin1(k.site) + QLatin1Char(':') + QString::fromLatin1(k.variant); }
+
+// The sample as another program leaves it when it ends in the middle of a
+// transaction that has spilled its changes: the file grown and partly
+// overwritten, beside the journal that holds its pages as they were.
+struct HotStart {
+  QByteArray file, journal;
+};
+HotStart LeftInATransaction(const QString& sample) {
+  HotStart hot;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("welt.sdb"));
+  if (!dir.isValid() || !QFile::copy(sample, path)) return hot;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db,
+                   "PRAGMA cache_size=1; BEGIN; INSERT INTO stadt (name, land, einwohner, breite, laenge) "
+                   "SELECT name, land, einwohner, breite, laenge FROM stadt",
+                   nullptr, nullptr, nullptr) == SQLITE_OK) {
+    QFile file(path), journal(path + QStringLiteral("-journal"));
+    if (file.open(QIODevice::ReadOnly) && journal.open(QIODevice::ReadOnly)) {
+      hot.file = file.readAll();
+      hot.journal = journal.readAll();
+    }
+  }
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return hot;
+}
 
 QByteArray Digest(const QString& path) { return FileDigest(path); }
 
@@ -144,7 +180,8 @@ private slots:
   void controlWithoutSyncShowsDamage();
 
 private:
-  Outcome RunChild(const QStringList& args, const QStringList& statements, bool program) const;
+  Outcome RunChild(const QStringList& args, const QStringList& statements, bool program, bool hot = false) const;
+  const Outcome& FaultFree(const Kind& k) const { return k.hotJournal ? FHotFree : FFaultFree; }
   std::vector<long> PointsOfShard(const std::vector<long>& points, long offset) const;
   // The control's file layer over a connection of its own, every (or a
   // spread of) power-loss point: how many points held and how many damaged.
@@ -153,6 +190,8 @@ private:
   QByteArray FOriginalDigest;
   Content FOriginal;
   Outcome FFaultFree;
+  HotStart FHot;
+  Outcome FHotFree;  // the same, started on the file left in a transaction
   bool FAll = false;
   int FShard = 0;
   int FShards = 1;
@@ -184,21 +223,43 @@ void FaultInjectionTest::initTestCase() {
       QStringLiteral("54 Datensätze gefunden"),   QStringLiteral("1 Datensätze gefunden"),
   };
   QCOMPARE(FFaultFree.runs, expected);
-  // The session reaches the file: without reads, writes and locks there is nothing to inject.
-  for (const char* site : {"read", "write", "lock", "power", "engine_memory"})
-    QVERIFY2(FFaultFree.points[QString::fromLatin1(site)] > 0, site);
-  QString counts;
+  // Started on the file another program left: its journal played back, the
+  // session gives the same, and the file is the sample's again.
+  FHot = LeftInATransaction(QStringLiteral(QUORVEL_WELT_SDB));
+  QVERIFY(!FHot.journal.isEmpty());
+  QVERIFY(FHot.file.size() > QFileInfo(QStringLiteral(QUORVEL_WELT_SDB)).size());
+  FHotFree = RunChild({QStringLiteral("count")}, kSession, true, true);
+  QVERIFY2(FHotFree.Held(), qPrintable(FHotFree.Why()));
+  QCOMPARE(FHotFree.runs, expected);
+  // The session reaches every kind's site (the allocators' where this build
+  // can inject them): a kind without points would pass having injected nothing.
+  for (const Kind& k : kKinds) {
+    const Outcome& free = FaultFree(k);
+    const auto it = free.points.find(QString::fromLatin1(k.site));
+    QVERIFY2(it == free.points.end() ? QByteArray(k.site).endsWith("_memory") : it->second > 0, k.site);
+  }
+  QString counts, hotCounts;
   for (const auto& [site, n] : FFaultFree.points) counts += QStringLiteral(" %1=%2").arg(site).arg(n);
-  qInfo("points per site:%s", qPrintable(counts));
+  for (const auto& [site, n] : FHotFree.points) hotCounts += QStringLiteral(" %1=%2").arg(site).arg(n);
+  qInfo("points per site:%s; started on a file left in a transaction:%s", qPrintable(counts), qPrintable(hotCounts));
 }
 
-Outcome FaultInjectionTest::RunChild(const QStringList& args, const QStringList& statements, bool program) const {
+Outcome FaultInjectionTest::RunChild(const QStringList& args, const QStringList& statements, bool program,
+                                     bool hot) const {
   Outcome o;
   QTemporaryDir cwd;
   const QString file = cwd.filePath(QStringLiteral("welt.sdb"));
   if (!cwd.isValid() || !QFile::copy(QStringLiteral(QUORVEL_WELT_SDB), file)) {
     o.FileFail(QStringLiteral("no copy of the sample"));
     return o;
+  }
+  if (hot) {
+    QFile grown(file), journal(file + QStringLiteral("-journal"));
+    if (!grown.open(QIODevice::WriteOnly) || grown.write(FHot.file) != FHot.file.size() ||
+        !journal.open(QIODevice::WriteOnly) || journal.write(FHot.journal) != FHot.journal.size()) {
+      o.FileFail(QStringLiteral("no file left in a transaction"));
+      return o;
+    }
   }
   QProcess p;
   p.setWorkingDirectory(cwd.path());
@@ -291,13 +352,15 @@ void FaultInjectionTest::sessionHoldsAtEveryPoint_data() {
   QTest::addColumn<QString>("site");
   QTest::addColumn<QString>("variant");
   QTest::addColumn<long>("quota");  // points of the kind this run takes, 0 for all
+  QTest::addColumn<bool>("hot");    // started on the file left in a transaction
 
   // The subset: the same share for every kind, what a kind with few points
   // leaves over going to the others.
   std::vector<std::pair<long, std::size_t>> bySize;
   for (std::size_t i = 0; i < std::size(kKinds); ++i) {
-    const auto it = FFaultFree.points.find(QString::fromLatin1(kKinds[i].site));
-    bySize.emplace_back(it == FFaultFree.points.end() ? -1 : it->second, i);
+    const Outcome& free = FaultFree(kKinds[i]);
+    const auto it = free.points.find(QString::fromLatin1(kKinds[i].site));
+    bySize.emplace_back(it == free.points.end() ? -1 : it->second, i);
   }
   std::sort(bySize.begin(), bySize.end());
   std::vector<long> quota(std::size(kKinds), 0);
@@ -310,15 +373,18 @@ void FaultInjectionTest::sessionHoldsAtEveryPoint_data() {
   }
   for (std::size_t i = 0; i < std::size(kKinds); ++i)
     QTest::newRow(qPrintable(KindName(kKinds[i]))) << QString::fromLatin1(kKinds[i].site)
-                                                   << QString::fromLatin1(kKinds[i].variant) << (FAll ? 0L : quota[i]);
+                                                   << QString::fromLatin1(kKinds[i].variant) << (FAll ? 0L : quota[i])
+                                                   << kKinds[i].hotJournal;
 }
 
 void FaultInjectionTest::sessionHoldsAtEveryPoint() {
   QFETCH(QString, site);
   QFETCH(QString, variant);
   QFETCH(long, quota);
-  const auto it = FFaultFree.points.find(site);
-  if (it == FFaultFree.points.end()) QSKIP("this build cannot inject the kind (allocations under AddressSanitizer)");
+  QFETCH(bool, hot);
+  const Outcome& free = hot ? FHotFree : FFaultFree;
+  const auto it = free.points.find(site);
+  if (it == free.points.end()) QSKIP("this build cannot inject the kind (allocations under AddressSanitizer)");
   const long count = it->second;
   const std::vector<long> all = Spread(count, quota == 0 ? count : quota);
   // Kinds start at different shards, so that small kinds do not all land on the first.
@@ -329,7 +395,8 @@ void FaultInjectionTest::sessionHoldsAtEveryPoint() {
   QElapsedTimer clock;
   clock.start();
   for (long n : points) {
-    const Outcome o = RunChild({site + QLatin1Char(':') + variant + QLatin1Char(':') + QString::number(n)}, kSession, true);
+    const Outcome o =
+        RunChild({site + QLatin1Char(':') + variant + QLatin1Char(':') + QString::number(n)}, kSession, true, hot);
     const QString at = QStringLiteral("N=%1: ").arg(n);
     if (!o.file.isEmpty()) file << at + o.file;
     if (!o.behaviour.isEmpty()) behaviour << at + o.behaviour;

@@ -558,9 +558,10 @@ TEST(PrintfLeastBytes, CountsTheDigitsOfReals) {
   }
 }
 
-// More digits than kMaxPrintfRealDigits in one call, which the engine would
-// fill in for seconds, fail as too big; infinite reals and conversions the
-// engine refuses a buffer for give the engine's own outcome, at once.
+// More digits of reals in one call than five conversions of the largest
+// precision, which the engine would fill in for seconds, fail as too big;
+// five still run, and infinite reals and conversions the engine refuses a
+// buffer for give the engine's own outcome, at once.
 TEST_F(PrintfThroughTheQuery, TooManyDigitsOfRealsFailAsTooBig) {
   Connection().SetConnected(true);
   PlainConnection engine;
@@ -572,12 +573,11 @@ TEST_F(PrintfThroughTheQuery, TooManyDigitsOfRealsFailAsTooBig) {
     }
     return "printf('" + format + "'" + arguments + ")";
   };
-  const int times = static_cast<int>(kMaxPrintfRealDigits / 99'999'899) + 1;
-  const Outcome refused = Select(Connection().Handle(), call("%.99999900g", times, "1.5"));
+  const Outcome refused = Select(Connection().Handle(), call("%.99999900g", 6, "1.5"));
   EXPECT_EQ(refused.Rc, SQLITE_TOOBIG) << refused;
   EXPECT_EQ(refused.Message, "string or blob too big");
-  for (const std::string& c : {call("%.99999900g", times, "1e308 * 10"), call("%.*g", times, "200000000, 1.5"),
-                               call("%.99999900g", 1, "1.5")})
+  for (const std::string& c : {call("%.99999900g", 6, "1e308 * 10"), call("%.*g", 6, "200000000, 1.5"),
+                               call("%.99999900g", 1, "1.5"), call("%.99999900g", 5, "1.5")})
     EXPECT_EQ(Select(Connection().Handle(), c), Select(engine.Handle(), c)) << c;
 }
 

@@ -376,12 +376,19 @@ void ResultViewTest::countRefreshesOnce() {
   View v;
   QVERIFY(v.Show());
   TSQLQuery& q = v.data.SQLQuery1;
+  PaintCounter opening;
+  v.grid->viewport()->installEventFilter(&opening);
   q.SetSQL(Numbers(1000));
   q.Open();
   QVERIFY(!q.AllFetched());
-  // The opening's own layout and paint are done.
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
+  // The opening's own layout and paint are done: it painted, and another round of events paints nothing.
+  const auto settled = [&] {
+    const int before = opening.paints;
+    QCoreApplication::processEvents();
+    return before > 0 && opening.paints == before;
+  };
+  QTRY_VERIFY(settled());
+  v.grid->viewport()->removeEventFilter(&opening);
   const int shownAtOpen = v.grid->model()->rowCount();
   QVERIFY(q.RecordCount() >= v.grid->VisibleRowCount());  // opening fetched enough for the window
   QVERIFY(q.RecordCount() < 1000);
