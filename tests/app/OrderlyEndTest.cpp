@@ -19,10 +19,13 @@ QByteArray Digest(const QString& path) { return FileDigest(path); }
 bool OpenAndRead(const QString& path) { return ReadDatabaseContent(path).integrity == u"ok"; }
 
 const QString kEndless = QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT * FROM r");
-// One call of many seconds in which the engine never looks whether it is to
-// stop: only ending its process ends it.
-const QString kStuck = QStringLiteral("SELECT printf('%.*c', 99000000, 'a') GLOB '*%1' || '1' AS g")
-                           .arg(QStringLiteral("[a-z]").repeated(19));
+// One call of minutes in which the engine never looks whether it is to
+// stop, merging a JSON object of 400,000 keys with itself (the object made
+// by the statement before): only ending its process ends it.
+const QString kManyKeys = QStringLiteral(
+    "CREATE TEMP TABLE j AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<400000) "
+    "SELECT json_group_object('k'||i, i) AS v FROM c");
+const QString kStuck = QStringLiteral("SELECT length(json_patch(v, v)) AS n FROM j");
 // Changes that reach the file itself while the program runs (the tiny cache
 // spills), so that only a rollback gives the file its bytes back.
 const QStringList kChanges{QStringLiteral("PRAGMA cache_size=1"), QStringLiteral("DELETE FROM stadt"),
@@ -128,6 +131,7 @@ void OrderlyEndTest::endsInOrder() {
                          : how == u"close box" ? QStringLiteral("CLOSEBOX:")
                          : how == u"halt"      ? QStringLiteral("HALT:")
                                                : QStringLiteral("HOLD:");
+  if (run == kStuck) args << kManyKeys;
   if (duringRun) args << prefix + run;
 
   QProcess p;
