@@ -30,6 +30,17 @@ QString Quoted(const QString& argument) {
   return out + u'"';
 }
 
+// An inheritable copy of one of the launcher's standard handles, or null
+// where it has none.
+HANDLE InheritableStd(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  HANDLE copy = nullptr;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return copy;
+}
+
 }  // namespace
 
 CopyLock::CopyLock(const QString& folder) {
@@ -70,10 +81,25 @@ int CopyLock::Run(const QString& program, const QStringList& arguments, const QS
   const std::wstring directory = QDir::toNativeSeparators(folder).toStdWString();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // The program writes where the launcher would, as it does after exec on
+  // Linux. Only these copies are inheritable; the lock's handle is not.
+  const HANDLE streams[] = {InheritableStd(STD_INPUT_HANDLE), InheritableStd(STD_OUTPUT_HANDLE),
+                            InheritableStd(STD_ERROR_HANDLE)};
+  const bool anyStream = streams[0] != nullptr || streams[1] != nullptr || streams[2] != nullptr;
+  if (anyStream) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = streams[0];
+    startup.hStdOutput = streams[1];
+    startup.hStdError = streams[2];
+  }
   PROCESS_INFORMATION child{};
-  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                      &startup, &child)) {
-    error = SystemError(GetLastError());
+  const BOOL started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, anyStream ? TRUE : FALSE, 0,
+                                      nullptr, directory.c_str(), &startup, &child);
+  const DWORD startError = GetLastError();
+  for (const HANDLE h : streams)
+    if (h != nullptr) CloseHandle(h);
+  if (!started) {
+    error = SystemError(startError);
     return -1;
   }
   CloseHandle(child.hThread);
