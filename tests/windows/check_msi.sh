@@ -153,6 +153,5 @@ for entry in "Quorvel" "Quorvel (frische Beispieldatenbank)"; do
 done
 [ -f "$pupil/welt.sdb" ] || fail "the uninstall removed the pupil's copy"
 rm -rf "$pupil"
-wineserver -w 2>/dev/null || true
 [ -z "$(host_menus)" ] || fail "wine left entries in the host account's menus: $(host_menus)"
 echo "installer ok"
