@@ -135,8 +135,7 @@ JOIN land ON land.code = g1.nachbar
 WHERE g1.land = 'DEU' AND g2.land = 'FRA';
 
 -- Aufgabe 28
--- Danach: INSERT INTO stadt (name, land, einwohner, breite, laenge)
---         VALUES ('Graz', 'AUT', 300000, 47.07, 15.44);
+-- Danach: INSERT INTO stadt (name, land, einwohner, breite, laenge) VALUES ('Graz', 'AUT', 300000, 47.07, 15.44);
 -- und dieselbe Abfrage noch einmal: 2 Datensätze.
 SELECT name, einwohner FROM stadt WHERE land = 'AUT';
 
@@ -147,9 +146,10 @@ SELECT name, einwohner FROM stadt WHERE land = 'AUT';
 SELECT name FROM land WHERE eu = 1 ORDER BY name;
 
 -- Aufgabe 30
--- Danach: DELETE FROM stadt WHERE einwohner < 1000000;
+-- Danach: DELETE FROM stadt WHERE einwohner > 5000000;
 -- und dieselbe Abfrage noch einmal: 0 Datensätze. Nach dem Neustart sind es
--- wieder 111: Das Programm führt alle Anweisungen in einer Transaktion aus und
+-- wieder 59: Das Programm führt alle Anweisungen in einer Transaktion aus und
 -- nimmt sie beim Beenden zurück (ROLLBACK), so dass die Datenbank für die
--- nächste Stunde unverändert bleibt.
-SELECT name, einwohner FROM stadt WHERE einwohner < 1000000;
+-- nächste Stunde unverändert bleibt. Die Grenze liegt über den Städten, die
+-- Aufgabe 28 hinzufügt: Die Zahl stimmt auch, wenn Graz noch da ist.
+SELECT name, einwohner FROM stadt WHERE einwohner > 5000000;

@@ -22,14 +22,14 @@ public:
   CopyLock& operator=(const CopyLock&) = delete;
 
   State Status() const noexcept { return FState; }
-  // Why the lock could not be taken (Failed), in the system's words.
+  // Why the lock could not be taken (Failed), as ReasonOf says it.
   QString Error() const { return FError; }
 
   // Starts `program` with `arguments` in `folder`, the lock staying held
   // until the program ends. Where the system lets a process become another
   // one, it does and returns only when the program could not be started
   // (-1, with the reason in `error`); elsewhere it waits and returns the
-  // program's exit code.
+  // program's exit code, or -1 when the system's loader could not start it.
   int Run(const QString& program, const QStringList& arguments, const QString& folder, QString& error);
 
 private:

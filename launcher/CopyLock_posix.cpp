@@ -1,9 +1,10 @@
 #include "CopyLock.h"
 
+#include "Reason.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString SystemError(int code) { return ReasonOf(std::error_code(code, std::generic_category())); }
 
 }  // namespace
 

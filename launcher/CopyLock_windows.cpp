@@ -1,5 +1,7 @@
 #include "CopyLock.h"
 
+#include "Reason.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -8,15 +10,7 @@
 
 namespace {
 
-QString SystemError(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  QString message = n > 0 ? QString::fromWCharArray(text, static_cast<int>(n)).trimmed()
-                          : QStringLiteral("Fehler %1").arg(code);
-  LocalFree(text);
-  return message;
-}
+QString SystemError(DWORD code) { return ReasonOf(std::error_code(static_cast<int>(code), std::system_category())); }
 
 // One argument as the C runtime's command-line parser reads it back:
 // quoted, with the backslashes before a quote (or the closing one) doubled.
@@ -34,6 +28,17 @@ QString Quoted(const QString& argument) {
   }
   out += QString(2 * backslashes, u'\\');
   return out + u'"';
+}
+
+// An inheritable copy of one of the launcher's standard handles, or null
+// where it has none.
+HANDLE InheritableStd(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  HANDLE copy = nullptr;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return copy;
 }
 
 }  // namespace
@@ -76,10 +81,25 @@ int CopyLock::Run(const QString& program, const QStringList& arguments, const QS
   const std::wstring directory = QDir::toNativeSeparators(folder).toStdWString();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // The program writes where the launcher would, as it does after exec on
+  // Linux. Only these copies are inheritable; the lock's handle is not.
+  const HANDLE streams[] = {InheritableStd(STD_INPUT_HANDLE), InheritableStd(STD_OUTPUT_HANDLE),
+                            InheritableStd(STD_ERROR_HANDLE)};
+  const bool anyStream = streams[0] != nullptr || streams[1] != nullptr || streams[2] != nullptr;
+  if (anyStream) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = streams[0];
+    startup.hStdOutput = streams[1];
+    startup.hStdError = streams[2];
+  }
   PROCESS_INFORMATION child{};
-  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                      &startup, &child)) {
-    error = SystemError(GetLastError());
+  const BOOL started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, anyStream ? TRUE : FALSE, 0,
+                                      nullptr, directory.c_str(), &startup, &child);
+  const DWORD startError = GetLastError();
+  for (const HANDLE h : streams)
+    if (h != nullptr) CloseHandle(h);
+  if (!started) {
+    error = SystemError(startError);
     return -1;
   }
   CloseHandle(child.hThread);
@@ -87,5 +107,17 @@ int CopyLock::Run(const QString& program, const QStringList& arguments, const QS
   DWORD code = 1;
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
-  return static_cast<int>(code);
+  // The system's loader ends a program whose libraries it cannot load with
+  // a status of its own, before the program has run a line: not started.
+  switch (code) {
+    case 0xC0000135:  // STATUS_DLL_NOT_FOUND
+      error = QStringLiteral("eine Programmbibliothek fehlt");
+      return -1;
+    case 0xC0000139:  // STATUS_ENTRYPOINT_NOT_FOUND
+    case 0xC000007B:  // STATUS_INVALID_IMAGE_FORMAT
+    case 0xC0000142:  // STATUS_DLL_INIT_FAILED
+      error = QStringLiteral("eine Programmbibliothek passt nicht zum Programm");
+      return -1;
+    default: return static_cast<int>(code);
+  }
 }

@@ -1,5 +1,7 @@
 #include "DatabaseCopy.h"
 
+#include "Reason.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,16 @@ const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 std::filesystem::path PathOf(const QString& name) { return std::filesystem::path(name.toStdU16String()); }
 
-QString Reason(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
+QString Reason(const std::error_code& error) { return ReasonOf(error); }
+
+// Why the file operation that just failed failed: the system's code when
+// the call left one, otherwise what Qt says.
+QString ReasonAfter(const QFileDevice& file, const std::error_code& error) {
+  return error ? ReasonOf(error) : file.errorString();
+}
+
+// Every database the engine writes begins with these 16 bytes.
+constexpr char kHeader[] = "SQLite format 3";
 
 // Moves `from` to `to` and its journals with it; on a failure what was moved
 // goes back and the failure is thrown.
@@ -68,8 +79,15 @@ void TakeCopy(const QString& source, const QString& database, QString& putAside)
   QFile in(source);
   if (!QFileInfo(source).isFile())
     throw LaunchFailure(QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(shownSource));
-  if (!in.open(QIODevice::ReadOnly))
-    throw LaunchFailure(QStringLiteral("Die Datenbank %1 kann nicht gelesen werden (%2).").arg(shownSource, in.errorString()));
+  ClearLastError();
+  if (!in.open(QIODevice::ReadOnly)) {
+    const std::error_code error = LastError();
+    throw LaunchFailure(QStringLiteral("Die Datenbank %1 kann nicht gelesen werden (%2).").arg(shownSource, ReasonAfter(in, error)));
+  }
+  // A file that is no database would be copied and then fail at the first
+  // query; nothing is copied of it.
+  if (in.read(sizeof kHeader) != QByteArray(kHeader, sizeof kHeader) || !in.seek(0))
+    throw LaunchFailure(QStringLiteral("Die Datei %1 ist keine SQLite-Datenbank; es wurde nichts kopiert.").arg(shownSource));
 
   // Asked first, so that a full disk is named as such; a write can still
   // fail later (a quota), and is then reported with the system's reason.
@@ -83,18 +101,30 @@ void TakeCopy(const QString& source, const QString& database, QString& putAside)
                             .arg(space.available / 1024));
 
   QSaveFile out(database);
-  if (!out.open(QIODevice::WriteOnly))
-    throw LaunchFailure(QStringLiteral("In den Ordner %1 kann nicht geschrieben werden (%2).").arg(shownFolder, out.errorString()));
+  ClearLastError();
+  if (!out.open(QIODevice::WriteOnly)) {
+    const std::error_code error = LastError();
+    throw LaunchFailure(QStringLiteral("In den Ordner %1 kann nicht geschrieben werden (%2).").arg(shownFolder, ReasonAfter(out, error)));
+  }
   QByteArray buffer(1 << 16, Qt::Uninitialized);
+  std::error_code writeError;
   for (;;) {
+    ClearLastError();
     const qint64 n = in.read(buffer.data(), buffer.size());
-    if (n < 0)
-      throw LaunchFailure(QStringLiteral("Die Datenbank %1 kann nicht gelesen werden (%2).").arg(shownSource, in.errorString()));
+    if (n < 0) {
+      const std::error_code error = LastError();
+      out.cancelWriting();
+      throw LaunchFailure(QStringLiteral("Die Datenbank %1 kann nicht gelesen werden (%2).").arg(shownSource, ReasonAfter(in, error)));
+    }
     if (n == 0) break;
-    if (out.write(buffer.constData(), n) != n) break;
+    ClearLastError();
+    if (out.write(buffer.constData(), n) != n) {
+      writeError = LastError();
+      break;
+    }
   }
   if (out.error() != QFileDevice::NoError) {
-    const QString reason = out.errorString();
+    const QString reason = ReasonAfter(out, writeError);
     out.cancelWriting();
     throw LaunchFailure(QStringLiteral("Die Datenbank %1 konnte nicht nach %2 kopiert werden (%3).").arg(shownSource, shownFolder, reason));
   }
@@ -111,8 +141,9 @@ void TakeCopy(const QString& source, const QString& database, QString& putAside)
       throw;
     }
   }
+  ClearLastError();
   if (!out.commit()) {
-    const QString reason = out.errorString();
+    const QString reason = ReasonAfter(out, LastError());
     if (!putAside.isEmpty()) {
       try {
         MoveWithJournals(putAside, database);

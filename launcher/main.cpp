@@ -2,8 +2,10 @@
 // copy of the class database (pupils sharing one file lock each other out
 // of writing), one program per copy. Every failure is said in a dialog and
 // on stderr; a pupil is never left without a working copy.
+#include "Console.h"
 #include "CopyLock.h"
 #include "DatabaseCopy.h"
+#include "Reason.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,12 +16,25 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace {
 
+#ifdef Q_OS_WIN
+const char kUsage[] =
+    "Aufruf: quorvel-start [--neu] [Qt-Optionen …]\n"
+    "\n"
+    "Startet Quorvel im eigenen Arbeitsordner (%LOCALAPPDATA%\\quorvel). Fehlt\n"
+    "dort welt.sdb, wird die Beispieldatenbank aus dem Programmordner\n"
+    "hineinkopiert. Mit einer Kopie läuft immer nur ein Quorvel.\n"
+    "\n"
+    "  --neu    die bisherige welt.sdb mit dem Datum im Namen aufheben und\n"
+    "           eine frische Kopie nehmen\n"
+    "\n"
+    "QUORVEL_DB=C:\\Pfad\\datei.sdb  kopiert diese Datei statt der Beispieldatenbank.\n";
+#else
 const char kUsage[] =
     "Aufruf: quorvel-start [--neu] [Qt-Optionen …]\n"
     "\n"
@@ -31,36 +46,47 @@ const char kUsage[] =
     "           eine frische Kopie nehmen\n"
     "\n"
     "QUORVEL_DB=/pfad/datei.sdb  kopiert diese Datei statt der Beispieldatenbank.\n";
+#endif
 
 const QString kTitle = QStringLiteral("Quorvel");
 
 void PrintLine(const QString& text) {
   QString line = text;
   line.replace(u'\n', u' ');
-  std::fputs(("quorvel-start: " + line + u'\n').toLocal8Bit().constData(), stderr);
+  WriteError(QStringLiteral("quorvel-start: ") + line + u'\n');
 }
 
-// Said on stderr and, where there is a screen, in a dialog. A test names a
-// file in QUORVEL_DIALOG_LOG: the dialog is built as always and what it
-// shows (title, icon, text, buttons) is written there instead of waiting
-// for a click.
-void Say(QMessageBox::Icon icon, const QString& text) {
+// Said on stderr and, where there is a screen, in a dialog with `buttons`
+// (the first the default); returns the index of the button clicked, the
+// default one where no dialog can be shown. A test names a file in
+// QUORVEL_DIALOG_LOG: the dialog is built as always and what it shows
+// (title, icon, text, buttons) is written there instead of waiting for a
+// click; QUORVEL_DIALOG_ANSWER then names the button to click.
+int Ask(QMessageBox::Icon icon, const QString& text, const QStringList& buttons) {
   PrintLine(text);
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-  QMessageBox box(icon, kTitle, text, QMessageBox::Ok);
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
+  QMessageBox box(icon, kTitle, text, QMessageBox::NoButton);
+  QList<QPushButton*> shown;
+  for (const QString& b : buttons) shown << box.addButton(b, shown.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+  box.setDefaultButton(shown.front());
+  box.setEscapeButton(shown.back());
   const QString log = qEnvironmentVariable("QUORVEL_DIALOG_LOG");
   if (log.isEmpty()) {
     box.exec();
-    return;
+    return std::max(0, static_cast<int>(shown.indexOf(qobject_cast<QPushButton*>(box.clickedButton()))));
   }
   QFile file(log);
-  if (!file.open(QIODevice::Append | QIODevice::Text)) return;
-  QTextStream out(&file);
-  const char* iconName = icon == QMessageBox::Critical ? "critical" : icon == QMessageBox::Warning ? "warning" : "information";
-  QStringList buttons;
-  for (QAbstractButton* b : box.buttons()) buttons << b->text();
-  out << box.windowTitle() << u'\t' << iconName << u'\t' << box.text() << u'\t' << buttons.join(u',') << u'\n';
+  if (file.open(QIODevice::Append | QIODevice::Text)) {
+    QTextStream out(&file);
+    const char* iconName = icon == QMessageBox::Critical ? "critical" : icon == QMessageBox::Warning ? "warning" : "information";
+    QStringList texts;
+    for (QAbstractButton* b : box.buttons()) texts << b->text();
+    out << box.windowTitle() << u'\t' << iconName << u'\t' << box.text() << u'\t' << texts.join(u',') << u'\n';
+  }
+  return std::max(0, static_cast<int>(buttons.indexOf(qEnvironmentVariable("QUORVEL_DIALOG_ANSWER"))));
 }
+
+void Say(QMessageBox::Icon icon, const QString& text) { Ask(icon, text, {QStringLiteral("OK")}); }
 
 // A window can be shown where a display is named or a platform is chosen;
 // without one Qt would stop the process, so only stderr speaks then.
@@ -130,14 +156,17 @@ int Launch(const Options& options) {
   if (program.isEmpty()) program = ProgramBeside(QCoreApplication::applicationDirPath());
   const QString database = QDir(folder).filePath(QStringLiteral("welt.sdb"));
   // Before anything is touched: a broken installation changes no copy.
-  if (!QFileInfo(program).isExecutable())
+  if (!QFileInfo(program).isFile())
     throw LaunchFailure(QStringLiteral("Das Programm %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(program)));
+  if (!QFileInfo(program).isExecutable())
+    throw LaunchFailure(QStringLiteral("Quorvel kann nicht gestartet werden: %1 (%2).")
+                            .arg(QDir::toNativeSeparators(program), ReasonOf(std::make_error_code(std::errc::permission_denied))));
 
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
   if (error || !QFileInfo(folder).isDir())
     throw LaunchFailure(QStringLiteral("Der Arbeitsordner %1 kann nicht angelegt werden (%2).")
-                            .arg(shownFolder, QString::fromLocal8Bit(error ? error.message() : std::string("not a folder"))));
+                            .arg(shownFolder, ReasonOf(error ? error : std::make_error_code(std::errc::file_exists))));
 
   CopyLock lock(folder);
   if (lock.Status() == CopyLock::State::InUse) {
@@ -148,8 +177,9 @@ int Launch(const Options& options) {
     return 1;
   }
   if (lock.Status() == CopyLock::State::Failed)
-    PrintLine(QStringLiteral("%1 lässt sich nicht sperren (%2); ein zweites Quorvel mit dieser Kopie wird nicht erkannt.")
-                  .arg(shownFolder, lock.Error()));
+    Say(QMessageBox::Warning, QStringLiteral("Der Arbeitsordner %1 lässt sich nicht sperren (%2). Ein zweites Quorvel-Fenster "
+                                             "mit derselben Kopie wird deshalb nicht verhindert.")
+                                  .arg(shownFolder, lock.Error()));
 
   // A journal beside a copy that stays is that copy's own: the engine plays
   // it back. Beside a fresh copy it would not belong, so it goes aside too.
@@ -165,7 +195,14 @@ int Launch(const Options& options) {
     if (!putAside.isEmpty())
       PrintLine(QStringLiteral("die bisherige Datenbank liegt jetzt in %1").arg(QDir::toNativeSeparators(putAside)));
   } else if (!QFileInfo(source).isFile()) {
-    PrintLine(QStringLiteral("%1 fehlt; es bleibt bei %2").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(database)));
+    // A teacher's file that went missing: the pupil decides whether to go
+    // on with what they have.
+    const int answer = Ask(QMessageBox::Warning,
+                           QStringLiteral("Die Datenbank %1 wurde nicht gefunden. Quorvel kann mit der bisherigen Kopie "
+                                          "%2 starten.")
+                               .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(database)),
+                           {QStringLiteral("Mit der bisherigen Kopie starten"), QStringLiteral("Abbrechen")});
+    if (answer != 0) return 1;
   } else if (QFileInfo(source).lastModified() > QFileInfo(database).lastModified()) {
     PrintLine(QStringLiteral("%1 ist neuer als %2; quorvel-start --neu nimmt eine frische Kopie")
                   .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(database)));
@@ -176,8 +213,17 @@ int Launch(const Options& options) {
   QString reason;
   const int code = lock.Run(program, options.passOn, folder, reason);
   if (code >= 0) return code;
-  PrintLine(QStringLiteral("Quorvel kann nicht gestartet werden: %1 (%2).").arg(QDir::toNativeSeparators(program), reason));
-  return 1;
+  throw LaunchFailure(QStringLiteral("Quorvel kann nicht gestartet werden: %1 (%2).").arg(QDir::toNativeSeparators(program), reason));
+}
+
+// Made again for a failure after the launcher's own application has gone,
+// with the arguments that are left once Qt took its options.
+int* gArgc = nullptr;
+char** gArgv = nullptr;
+
+void MakeApplication() {
+  if (CanShowWindows()) new QApplication(*gArgc, gArgv);
+  else new QCoreApplication(*gArgc, gArgv);
 }
 
 }  // namespace
@@ -186,21 +232,28 @@ int main(int argc, char** argv) {
   // Read before Qt takes its own options out of argv: they go on to the program.
   const Options options = ReadOptions(argc, argv);
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    WriteOut(QString::fromUtf8(kUsage));
     return 0;
   }
   QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
   QCoreApplication::setOrganizationName(QString());
+  gArgc = &argc;
+  gArgv = argv;
   // Ended by Launch just before the program starts, otherwise below.
-  if (CanShowWindows()) new QApplication(argc, argv);
-  else new QCoreApplication(argc, argv);
+  MakeApplication();
   int code = 1;
+  QString failure;
   try {
     code = Launch(options);
   } catch (const LaunchFailure& f) {
-    Say(QMessageBox::Critical, f.Text());
+    failure = f.Text();
   } catch (const std::exception& e) {
-    Say(QMessageBox::Critical, QStringLiteral("Quorvel kann nicht gestartet werden (%1).").arg(QString::fromLocal8Bit(e.what())));
+    failure = QStringLiteral("Quorvel kann nicht gestartet werden (%1).").arg(QString::fromLocal8Bit(e.what()));
+  }
+  if (!failure.isEmpty()) {
+    if (QCoreApplication::instance() == nullptr) MakeApplication();
+    Say(QMessageBox::Critical, failure);
+    code = 1;
   }
   delete QCoreApplication::instance();
   return code;

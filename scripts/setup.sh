@@ -20,6 +20,36 @@ quorvel_missing_packages() {
   echo "$missing"
 }
 
+# apt's locks, which another installation (an unattended upgrade, a second
+# clone's setup) holds while it runs; waited for at most QUORVEL_APT_WAIT
+# seconds.
+QUORVEL_APT_LOCKS=${QUORVEL_APT_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}
+QUORVEL_APT_WAIT=${QUORVEL_APT_WAIT:-600}
+
+# The process that holds one of apt's locks (dpkg and apt lock with fcntl,
+# which /proc/locks lists by inode); nothing when none is held.
+quorvel_apt_lock_holder() {
+  local lock inode
+  for lock in $QUORVEL_APT_LOCKS; do
+    inode=$(stat -c %i "$lock" 2>/dev/null) || continue
+    awk -v inode="$inode" '{ n = split($6, f, ":"); if (f[n] == inode && $5 != "-1") { print $5; exit } }' /proc/locks
+  done | head -n1
+}
+
+# Waits while another process holds apt's locks, and says so.
+quorvel_wait_for_apt() {
+  local holder waited=0
+  while holder=$(quorvel_apt_lock_holder) && [ -n "$holder" ]; do
+    if [ $waited -eq 0 ]; then
+      echo "Waiting for apt's package lock, held by process $holder ($(cat "/proc/$holder/comm" 2>/dev/null)), for at most $QUORVEL_APT_WAIT s ..." >&2
+    fi
+    [ $waited -lt "$QUORVEL_APT_WAIT" ] || { echo "apt's package lock is still held by process $holder" >&2; return 1; }
+    sleep 2
+    waited=$((waited + 2))
+  done
+  [ $waited -eq 0 ] || echo "apt's package lock is free after $waited s" >&2
+}
+
 quorvel_setup() {
   local missing
   missing=$(quorvel_missing_packages)
@@ -27,7 +57,10 @@ quorvel_setup() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null || {
+    # apt's own time-out covers a lock taken between the wait and the call.
+    local wait=(-o "DPkg::Lock::Timeout=$QUORVEL_APT_WAIT")
+    { quorvel_wait_for_apt && apt-get "${wait[@]}" update -qq &&
+      quorvel_wait_for_apt && apt-get "${wait[@]}" install -y -qq --no-install-recommends $missing >/dev/null; } || {
       echo "apt-get failed for:$missing" >&2; return 1; }
   else
     echo "Missing Debian packages. Install them with:" >&2

@@ -21,7 +21,9 @@ took "the cross-built libraries" "$t"
 
 mkdir -p "$dir"
 export QUORVEL_WINEPREFIX="$dir/wine"
-export WINEPREFIX=$QUORVEL_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's menu builder would put every Start menu entry into the host
+# account's desktop menus.
+export WINEPREFIX=$QUORVEL_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Started here and ended here, by its process id.
 xvfb_pid=""

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "FieldTypes.h"
+#include "GridRules.h"
 #include "SQLiteApi.h"
 #include "SQLiteLibrary.h"
 #include "TField.h"
@@ -15,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <QLocale>
 
 #include <filesystem>
 #include <fstream>
@@ -473,35 +476,167 @@ TEST(Worksheet, ParsersFindNumbersCountsAndQueries) {
   EXPECT_TRUE(solutions.problems.empty());
 }
 
-TEST_F(WeltDatabase, EveryWorksheetSolutionReturnsTheStatedRowCount) {
-  const Exercises sheet = ParseWorksheet(ReadFile(QUORVEL_WORKSHEET));
-  const Exercises solutions = ParseSolutions(ReadFile(QUORVEL_WORKSHEET_SOLUTIONS));
-  EXPECT_EQ(sheet.problems, std::vector<std::string>{});
-  EXPECT_EQ(solutions.problems, std::vector<std::string>{});
-  ASSERT_FALSE(sheet.entries.empty()) << "no exercise found in " << QUORVEL_WORKSHEET;
+// One exercise as a pupil does it: its query with the count the sheet
+// states; where the sheet asks for a change ("-- Danach:" in the solutions),
+// that statement, and the query again with the count it then gives.
+struct Exercise {
+  int number = 0;
+  std::string expected;
+  std::string query;
+  std::string change;
+  std::string again;
+};
 
+// The sheet's exercises with their solutions, in order; what does not fit
+// together goes to `problems`.
+std::vector<Exercise> ReadExercises(std::vector<std::string>& problems) {
+  const std::string sheetText = ReadFile(QUORVEL_WORKSHEET);
+  const Exercises sheet = ParseWorksheet(sheetText);
+  const Exercises solutions = ParseSolutions(ReadFile(QUORVEL_WORKSHEET_SOLUTIONS));
+  problems = sheet.problems;
+  problems.insert(problems.end(), solutions.problems.begin(), solutions.problems.end());
+  static const std::regex change(R"(^-- Danach: (.*;)$)");
+  static const std::regex again(R"(noch einmal: (\d+) Datens)");
+  std::vector<Exercise> out;
   int expectedNumber = 1;
   for (const auto& [number, count] : sheet.entries) {
-    EXPECT_EQ(number, expectedNumber++) << "exercises are not numbered 1, 2, 3, ...";
+    if (number != expectedNumber++) problems.push_back("exercises are not numbered 1, 2, 3, ...");
     const auto solution = solutions.entries.find(number);
     if (solution == solutions.entries.end()) {
-      ADD_FAILURE() << "Aufgabe " << number << " has no solution";
+      problems.push_back("Aufgabe " + std::to_string(number) + " has no solution");
       continue;
     }
-    QueryResult r = Db().Query(solution->second);
-    if (!r.error.empty()) {
-      ADD_FAILURE() << "Aufgabe " << number << ": " << r.error;
-      continue;
-    }
+    Exercise e{number, count, solution->second, {}, {}};
+    std::smatch m;
+    std::istringstream lines(solution->second);
+    for (std::string line; std::getline(lines, line);)
+      if (std::regex_match(line, m, change)) e.change = m[1].str();
+    if (std::regex_search(solution->second, m, again)) e.again = m[1].str();
+    if (e.change.empty() != e.again.empty())
+      problems.push_back("Aufgabe " + std::to_string(number) + ": a change without a count after it, or the other way round");
+    // The pupil copies the statement from the sheet.
+    if (!e.change.empty() && sheetText.find(e.change) == std::string::npos)
+      problems.push_back("Aufgabe " + std::to_string(number) + ": the sheet does not give " + e.change);
+    out.push_back(std::move(e));
+  }
+  for (const auto& entry : solutions.entries)
+    if (sheet.entries.count(entry.first) == 0)
+      problems.push_back("solution for Aufgabe " + std::to_string(entry.first) + " has no exercise");
+  return out;
+}
+
+// Runs `e` on `db` as the pupil does; each count that differs from the
+// sheet's is added to `failures`.
+void Work(Database& db, const Exercise& e, std::vector<std::string>& failures) {
+  const std::string name = "Aufgabe " + std::to_string(e.number);
+  auto count = [&](const std::string& step, const std::string& want) {
+    QueryResult r = db.Query(e.query);
+    if (!r.error.empty()) failures.push_back(name + step + ": " + r.error);
     // The program carries out only the first statement of a text.
-    EXPECT_FALSE(r.extraStatement) << "Aufgabe " << number << " holds more than one statement";
-    EXPECT_EQ(std::to_string(r.rows.size()), count)
-        << "Aufgabe " << number << ": the worksheet expects " << count << ", the solution returns "
-        << r.rows.size();
+    else if (r.extraStatement) failures.push_back(name + " holds more than one statement");
+    else if (std::to_string(r.rows.size()) != want)
+      failures.push_back(name + step + ": the sheet says " + want + ", the query finds " + std::to_string(r.rows.size()));
+  };
+  count("", e.expected);
+  if (e.change.empty()) return;
+  const std::string error = db.Exec(e.change);
+  if (!error.empty()) failures.push_back(name + ", the change: " + error);
+  count(", after the change", e.again);
+}
+
+// Each exercise alone, as when a class starts at an exercise of its own:
+// every change is undone before the next one.
+TEST_F(WeltDatabase, EachWorksheetExerciseDoneAloneGivesItsStatedCounts) {
+  std::vector<std::string> problems, failures;
+  const std::vector<Exercise> exercises = ReadExercises(problems);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  ASSERT_FALSE(exercises.empty()) << "no exercise found in " << QUORVEL_WORKSHEET;
+  for (const Exercise& e : exercises) {
+    ASSERT_EQ(Db().Exec("BEGIN"), "");
+    Work(Db(), e, failures);
+    ASSERT_EQ(Db().Exec("ROLLBACK"), "");
   }
-  for (const auto& [number, text] : solutions.entries) {
-    EXPECT_EQ(sheet.entries.count(number), 1u) << "solution for Aufgabe " << number << " has no exercise";
+  EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+// The whole sheet in order on one connection, as in one lesson: every
+// change stays in the one transaction; after it is rolled back (the program
+// ends), each exercise finds what the sheet states again.
+TEST_F(WeltDatabase, TheWorksheetDoneInOrderInOneSittingGivesEveryStatedCount) {
+  std::vector<std::string> problems, failures;
+  const std::vector<Exercise> exercises = ReadExercises(problems);
+  ASSERT_FALSE(exercises.empty());
+  ASSERT_EQ(Db().Exec("BEGIN"), "");
+  for (const Exercise& e : exercises) Work(Db(), e, failures);
+  ASSERT_EQ(Db().Exec("ROLLBACK"), "");
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  for (const Exercise& e : exercises)
+    EXPECT_EQ(std::to_string(Db().Query(e.query).rows.size()), e.expected) << "Aufgabe " << e.number << " after the restart";
+}
+
+// What the sheet tells pupils they will see, as the program's data layer
+// and the grid's text rules show it on a German desktop.
+TEST_F(WeltDatabase, WhatTheWorksheetSaysThePupilsSeeHolds) {
+  TSQLite3Connection DBConnection;
+  TSQLTransaction SQLTransaction1;
+  TSQLQuery SQLQuery1;
+  DBConnection.SetDatabaseName(Path());
+  DBConnection.SetTransaction(&SQLTransaction1);
+  SQLTransaction1.SetDatabase(&DBConnection);
+  SQLTransaction1.SetAction(caNone);
+  SQLQuery1.SetDatabase(&DBConnection);
+  SQLQuery1.SetTransaction(&SQLTransaction1);
+  const QLocale german(QLocale::German, QLocale::Germany);
+
+  // The kind of the first column and the grid's text of its first cell, or the failure.
+  auto firstCell = [&](const std::string& sql) -> std::pair<TFieldType, std::string> {
+    SQLQuery1.Close();
+    SQLQuery1.SetSQL(sql);
+    try {
+      SQLQuery1.Open();
+    } catch (const Exception& e) {
+      return {ftUnknown, "failed: " + e.Message()};
+    }
+    const TField& field = SQLQuery1.Fields(0);
+    return {field.DataType(), GridRules::DisplayText(field.DataType(), field.ValueAt(0), field.ClassName(), german).toStdString()};
+  };
+  struct Seen {
+    const char* note;
+    const char* sql;
+    TFieldType kind;
+    const char* text;
+  };
+  const Seen seen[] = {
+      {"eu is a tick box, without text", "SELECT eu FROM land WHERE code = 'DEU'", ftBoolean, ""},
+      {"a stored date in the desktop's form", "SELECT unabhaengigkeit FROM land WHERE code = 'NAM'", ftDate, "21.03.1990"},
+      {"a computed date in the stored form", "SELECT MIN(unabhaengigkeit) FROM land", ftString, "1776-07-04"},
+      {"a decimal comma in the grid", "SELECT breite FROM stadt WHERE name = 'Wien'", ftFloat, "48,21"},
+      {"sqlite_master's names show (MEMO)", "SELECT name FROM sqlite_master WHERE name = 'land'", ftMemo, "(MEMO)"},
+      {"cast, they show", "SELECT CAST(name AS VARCHAR(30)) AS name FROM sqlite_master WHERE name = 'land'", ftString, "land"},
+  };
+  for (const Seen& s : seen) {
+    const auto [kind, text] = firstCell(s.sql);
+    EXPECT_EQ(kind, s.kind) << s.note;
+    EXPECT_EQ(text, s.text) << s.note;
   }
+  // The sheet's example dates each find their country.
+  EXPECT_EQ(Db().Value("SELECT name FROM land WHERE unabhaengigkeit = '1990-03-21'"), "Namibia");
+  EXPECT_EQ(Db().Value("SELECT name FROM land WHERE unabhaengigkeit = '1922-02-28'"), "Ägypten");
+  EXPECT_EQ(Db().Value("SELECT COUNT(*) FROM land WHERE unabhaengigkeit = '28.02.1922'"), "0");
+
+  // The engine's messages, in English, as the sheet quotes them.
+  const std::pair<const char*, const char*> messages[] = {
+      {"SELECT * FROM laender", "no such table: laender"},
+      {"SELECT einwohnerzahl FROM land", "no such column: einwohnerzahl"},
+      {"SELECT * FORM land", "near \"FORM\": syntax error"},
+  };
+  for (const auto& [sql, message] : messages) {
+    const std::string got = firstCell(sql).second;
+    EXPECT_NE(got.find(message), std::string::npos) << sql << ": " << got;
+    EXPECT_NE(ReadFile(QUORVEL_WORKSHEET).find(std::string(message).substr(0, 16)), std::string::npos)
+        << "the sheet does not quote " << message;
+  }
+  SQLQuery1.Close();
 }
 
 // What a pupil meets: the program's own data layer, wired as the main window

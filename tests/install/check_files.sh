@@ -57,6 +57,22 @@ for page in usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-start.1.g
   [ -z "$out" ] || fail "$page: $out"
   gzip -dc "$root/$page" | head -n 1 | grep -qF "\"Quorvel $version\"" || fail "$page does not name version $version"
   gzip -dc "$root/$page" | grep -q '^\.SH NAME' || fail "$page has no NAME"
+  # At 80 columns, as man shows it in a terminal: no word, and above all no
+  # path, is broken at a line's end; every path of the page stands whole.
+  shown=$(gzip -dc "$root/$page" | MANWIDTH=80 MAN_KEEP_FORMATTING= man -l -Tutf8 - 2>/dev/null | sed 's/.\x08//g')
+  # A line may end only after a hyphen the word has in the page itself
+  # ("read-only"), never inside a word.
+  source=$(gzip -dc "$root/$page" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
+  printf '%s\n' "$shown" | sed 's/‐/-/g' | awk '
+    split_word != "" { n = split($0, w, " "); print split_word w[1]; split_word = "" }
+    /[[:alpha:]]-$/ { n = split($0, w, " "); split_word = w[n] }' |
+    while IFS= read -r word; do
+      printf '%s\n' "$source" | grep -qF -- "$word" || echo "$word"
+    done >"$root/../hyphenated"
+  [ ! -s "$root/../hyphenated" ] || fail "$page is hyphenated at 80 columns: $(cat "$root/../hyphenated")"
+  for path in $(gzip -dc "$root/$page" | sed -n 's/^\.IR* \([^ ]*\/[^ ]*\).*/\1/p' | sed 's/\\-/-/g; s/"//g'); do
+    printf '%s\n' "$shown" | grep -qF -- "$path" || fail "$page does not show $path whole at 80 columns"
+  done
 done
 for page in man1/quorvel.1.gz man1/quorvel-start.1.gz; do
   for section in FILES ENVIRONMENT "SEE ALSO"; do

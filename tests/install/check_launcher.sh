@@ -43,8 +43,8 @@ as=
 # The one dialog shown, as "title<TAB>icon<TAB>text<TAB>buttons", and the
 # same text on stderr.
 said() {
-  icon=$1 text=$2
-  printf 'Quorvel\t%s\t%s\tOK\n' "$icon" "$text" | cmp -s - "$dialogs" ||
+  icon=$1 text=$2 buttons=${3:-OK}
+  printf 'Quorvel\t%s\t%s\t%s\n' "$icon" "$text" "$buttons" | cmp -s - "$dialogs" ||
     fail "the dialog was not ($icon) '$text' but: $(cat "$dialogs" 2>/dev/null)"
   grep -qF -- "quorvel-start: $text" "$scratch/stderr" || fail "stderr lacks '$text': $(cat "$scratch/stderr")"
 }
@@ -82,7 +82,7 @@ start 0 --neu
   fail "the old journal was not moved with the old copy"
 
 # QUORVEL_DB: a teacher's own file (read-only here) is copied instead of the sample.
-printf 'own database' >"$scratch/own.sdb"
+{ printf 'SQLite format 3\000'; printf 'own database'; } >"$scratch/own.sdb"
 chmod 444 "$scratch/own.sdb"
 QUORVEL_DB=$scratch/own.sdb start 0 --neu
 cmp -s "$scratch/own.sdb" "$work/welt.sdb" || fail "QUORVEL_DB was not copied"
@@ -104,13 +104,51 @@ XDG_DATA_HOME=$scratch/data2 QUORVEL_DB=$scratch/missing.sdb start 1
 [ ! -e "$scratch/data2/quorvel/welt.sdb" ] || fail "a welt.sdb appeared without a database to copy"
 said critical "Die Datenbank $scratch/missing.sdb wurde nicht gefunden."
 
-# A broken installation: said, and --neu leaves the copy alone.
+# Files that are no database: said, nothing copied, on a first start and
+# with --neu beside a copy, which stays.
+printf 'name;einwohner\nWien;1900000\n' >"$scratch/table.csv"
+: >"$scratch/empty.sdb"
+printf 'SQLite format 2\000' >"$scratch/old-format.sdb"
+for file in table.csv empty.sdb old-format.sdb; do
+  rm -rf -- "$scratch/data2"
+  XDG_DATA_HOME=$scratch/data2 QUORVEL_DB=$scratch/$file start 1
+  said critical "Die Datei $scratch/$file ist keine SQLite-Datenbank; es wurde nichts kopiert."
+  [ ! -e "$scratch/data2/quorvel/welt.sdb" ] && [ ! -f "$log" ] || fail "$file: copied or started"
+  cp "$work/welt.sdb" "$scratch/before-bad.sdb"
+  before=$(ls -A "$work")
+  QUORVEL_DB=$scratch/$file start 1 --neu
+  said critical "Die Datei $scratch/$file ist keine SQLite-Datenbank; es wurde nichts kopiert. Die bisherige Kopie bleibt, wie sie ist."
+  cmp -s "$scratch/before-bad.sdb" "$work/welt.sdb" && [ "$(ls -A "$work")" = "$before" ] && [ ! -f "$log" ] ||
+    fail "$file with --neu changed the copy's folder or started"
+done
+
+# A teacher's file gone missing while the pupil has a copy: asked; the
+# default goes on with the copy, Abbrechen ends.
 cp "$work/welt.sdb" "$scratch/before-missing.sdb"
+question="Die Datenbank $scratch/gone.sdb wurde nicht gefunden. Quorvel kann mit der bisherigen Kopie $work/welt.sdb starten."
+QUORVEL_DB=$scratch/gone.sdb start 0
+said warning "$question" "Mit der bisherigen Kopie starten,Abbrechen"
+started_in "$work" "with the old copy the program"
+QUORVEL_DB=$scratch/gone.sdb QUORVEL_DIALOG_ANSWER=Abbrechen start 1
+said warning "$question" "Mit der bisherigen Kopie starten,Abbrechen"
+[ ! -f "$log" ] || fail "the program started after Abbrechen"
+cmp -s "$scratch/before-missing.sdb" "$work/welt.sdb" || fail "a missing QUORVEL_DB changed the copy"
+
+# A broken installation: said, and --neu leaves the copy alone. A program
+# that is there but cannot be started is said as such.
 before=$(ls -A "$work")
 QUORVEL_PROGRAM=$scratch/no-program start 1 --neu
 said critical "Das Programm $scratch/no-program wurde nicht gefunden."
 cmp -s "$scratch/before-missing.sdb" "$work/welt.sdb" && [ "$(ls -A "$work")" = "$before" ] ||
   fail "a missing program changed the copy's folder"
+printf 'no program' >"$scratch/not-executable"
+QUORVEL_PROGRAM=$scratch/not-executable start 1 --neu
+said critical "Quorvel kann nicht gestartet werden: $scratch/not-executable (keine Berechtigung)."
+cmp -s "$scratch/before-missing.sdb" "$work/welt.sdb" || fail "a program without execute permission changed the copy"
+printf '\177ELF broken' >"$scratch/broken"
+chmod +x "$scratch/broken"
+QUORVEL_PROGRAM=$scratch/broken start 1
+said critical "Quorvel kann nicht gestartet werden: $scratch/broken (keine ausführbare Datei für dieses System)."
 
 # No (or a relative) XDG_DATA_HOME: the default folder under HOME.
 for value in "" relative/path; do
@@ -151,20 +189,29 @@ cp "$pupil/data/quorvel/welt.sdb" "$scratch/pupil.sdb"
 printf 'secret' >"$scratch/closed.sdb"
 chmod 000 "$scratch/closed.sdb"
 HOME=$pupil/home XDG_DATA_HOME=$pupil/data QUORVEL_DB=$scratch/closed.sdb start 1 --neu
-said critical "Die Datenbank $scratch/closed.sdb kann nicht gelesen werden (Permission denied). Die bisherige Kopie bleibt, wie sie ist."
+said critical "Die Datenbank $scratch/closed.sdb kann nicht gelesen werden (keine Berechtigung). Die bisherige Kopie bleibt, wie sie ist."
 kept "$pupil/data/quorvel" "$scratch/pupil.sdb" "unreadable QUORVEL_DB"
 
 # A read-only home: no data folder can be made there.
 mkdir -p "$scratch/readonly"
 chmod 555 "$scratch/readonly"
 HOME=$scratch/readonly XDG_DATA_HOME= start 1
-said critical "Der Arbeitsordner $scratch/readonly/.local/share/quorvel kann nicht angelegt werden (Permission denied)."
+said critical "Der Arbeitsordner $scratch/readonly/.local/share/quorvel kann nicht angelegt werden (keine Berechtigung)."
 [ ! -f "$log" ] || fail "the program started without a data folder"
 # A data folder that is there but read-only: --neu cannot write the fresh copy.
 chmod 555 "$pupil/data/quorvel"
 HOME=$pupil/home XDG_DATA_HOME=$pupil/data start 1 --neu
-said critical "In den Ordner $pupil/data/quorvel kann nicht geschrieben werden (Permission denied). Die bisherige Kopie bleibt, wie sie ist."
+said critical "In den Ordner $pupil/data/quorvel kann nicht geschrieben werden (keine Berechtigung). Die bisherige Kopie bleibt, wie sie ist."
 kept "$pupil/data/quorvel" "$scratch/pupil.sdb" "read-only data folder"
+# Without a lock file there, none can be made: said, and the program starts
+# on the copy all the same.
+chmod 755 "$pupil/data/quorvel"
+rm -f -- "$pupil/data/quorvel/quorvel.lock"
+chmod 555 "$pupil/data/quorvel"
+HOME=$pupil/home XDG_DATA_HOME=$pupil/data start 0
+said warning "Der Arbeitsordner $pupil/data/quorvel lässt sich nicht sperren (keine Berechtigung). Ein zweites Quorvel-Fenster mit derselben Kopie wird deshalb nicht verhindert."
+started_in "$pupil/data/quorvel" "without a lock the program"
+cmp -s "$scratch/pupil.sdb" "$pupil/data/quorvel/welt.sdb" || fail "a start without a lock changed the copy"
 chmod 755 "$pupil/data/quorvel"
 as=
 
@@ -179,6 +226,11 @@ if mount -t tmpfs -o size=64k tmpfs "$full" 2>/dev/null; then
   printf 'a pupil copy' >"$scratch/small.sdb"
   XDG_DATA_HOME=$full start 1 --neu
   kept "$full/quorvel" "$scratch/small.sdb" "--neu on a full disk"
+  umount "$full"
+  # A read-only file system: no working folder, said in German.
+  mount -t tmpfs -o ro,size=64k tmpfs "$full"
+  XDG_DATA_HOME=$full start 1
+  said critical "Der Arbeitsordner $full/quorvel kann nicht angelegt werden (das Dateisystem ist schreibgeschützt)."
   umount "$full"
 else
   echo "SKIP: no tmpfs can be mounted here, the full disk is not tried" >&2
