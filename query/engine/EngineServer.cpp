@@ -18,6 +18,8 @@ namespace {
 // Rows and engine steps between two updates of the window's count: reading
 // it costs a fast fetch loop a little per row.
 constexpr unsigned kCallsPerCount = 16;
+// Calls between two looks whether the window is still there: a system call.
+constexpr unsigned kCallsPerPeerCheck = 16 * 1024;
 // Room in a result's region beyond its budget, for the block that would pass
 // the budget and is refused by it; and the most address space one takes.
 constexpr std::size_t kSpaceSlack = std::size_t{16} << 20;
@@ -192,6 +194,10 @@ void EngineServer::Busy() {
   if (++FCalls % kCallsPerCount != 0) return;
   FControl.RowsRead.store(FQuery.RecordCount(), std::memory_order_relaxed);
   if (FControl.Cancel.load(std::memory_order_relaxed) != 0) FConnection.Interrupt();
+  // A window that is gone asks nothing any more: its statement stops, and
+  // the channel's end then ends this process, whatever the system's own
+  // tie to the window did.
+  if (FCalls % kCallsPerPeerCheck == 0 && FChannel.PeerGone()) FConnection.Interrupt();
 }
 
 int ServeWindow(int argc, char** argv, void (*afterRequest)()) {

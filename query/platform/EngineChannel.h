@@ -55,6 +55,11 @@ public:
   // The handle received last, now owned by the caller; kNoHandle if none.
   NativeHandle TakeHandle() noexcept;
 
+  // Whether the other side is gone (its end closed, or its process ended),
+  // asked without waiting and without reading: the engine asks it while a
+  // statement runs, when nothing is sent to it.
+  bool PeerGone() noexcept;
+
   // Closes this side's ends now: a Send or Receive blocked on another
   // thread returns false, as does every later one, and the other side sees
   // the channel's end. It waits only for those calls to leave the system.

@@ -1,6 +1,7 @@
 #include "EngineChannel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -108,6 +109,11 @@ NativeHandle EngineChannel::TakeHandle() noexcept {
   const NativeHandle handle = FReceived;
   FReceived = kNoHandle;
   return handle;
+}
+
+bool EngineChannel::PeerGone() noexcept {
+  pollfd p{static_cast<int>(FRead), POLLRDHUP, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void EngineChannel::Shut() noexcept {

@@ -176,6 +176,13 @@ NativeHandle EngineChannel::TakeHandle() noexcept {
   return handle;
 }
 
+bool EngineChannel::PeerGone() noexcept {
+  DWORD available = 0;
+  if (PeekNamedPipe(reinterpret_cast<HANDLE>(FRead), nullptr, 0, nullptr, &available, nullptr)) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_INVALID_HANDLE;
+}
+
 void EngineChannel::Shut() noexcept {
   if (FSystem->shut.exchange(true)) return;
   // A call may note itself just after a cancel and then block: cancel again

@@ -242,8 +242,11 @@ TEST(ChildProcessTest, KillEndsABusyChild) {
   std::int64_t pid = 0;
   ASSERT_TRUE(child->Channel().Receive(&pid, sizeof pid));
   EXPECT_FALSE(child->WaitForExit(50));
+  // A live peer that sends nothing is not gone; a killed one is.
+  EXPECT_FALSE(child->Channel().PeerGone());
   child->Kill();
   EXPECT_TRUE(child->WaitForExit(kExitMs));
+  EXPECT_TRUE(child->Channel().PeerGone());
   char byte;
   EXPECT_FALSE(child->Channel().Receive(&byte, 1));
   child->Kill();  // a second time, once it is reaped, does nothing
