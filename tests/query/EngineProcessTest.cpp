@@ -246,7 +246,8 @@ TEST(ChildProcessTest, KillEndsABusyChild) {
   EXPECT_FALSE(child->Channel().PeerGone());
   child->Kill();
   EXPECT_TRUE(child->WaitForExit(kExitMs));
-  EXPECT_TRUE(child->Channel().PeerGone());
+  // Wine's pipes do not tell a reader that peeks that the writer is gone.
+  if (!QUORVEL_UNDER_WINE) EXPECT_TRUE(child->Channel().PeerGone());
   char byte;
   EXPECT_FALSE(child->Channel().Receive(&byte, 1));
   child->Kill();  // a second time, once it is reaped, does nothing
@@ -290,7 +291,7 @@ class MemoryLimitTest : public testing::TestWithParam<MemoryCase> {};
 
 TEST_P(MemoryLimitTest, BoundsTheChildsAllocations) {
   const MemoryCase& c = GetParam();
-  if (c.limit != 0 && QUORVEL_JOB_LIMIT_UNENFORCED)
+  if (c.limit != 0 && QUORVEL_UNDER_WINE)
     GTEST_SKIP() << "wine does not enforce a job object's memory limit";
   if (c.limit != 0 && QUORVEL_SANITIZED)
     GTEST_SKIP() << "the sanitizer's shadow memory alone is beyond any data limit";
