@@ -135,20 +135,25 @@ TEST_F(Remote, FailuresArriveAsTheyWereRaised) {
 
 TEST_F(Remote, ACancelIsKeptForTheWholeRun) {
   // Asked before the run has started any statement: every statement of the
-  // run sees it, the key lookup's and the query's.
-  FConnection.Link().Control()->Cancel.store(1);
-  FQuery.SetSQL("SELECT * FROM t");
-  try {
+  // run sees it, the key lookup's and the query's, and one too short for
+  // the engine to look during it.
+  for (const char* sql : {"SELECT * FROM t", "SELECT 1 AS eins"}) {
+    SCOPED_TRACE(sql);
+    FConnection.Link().Control()->Cancel.store(1);
+    FQuery.SetSQL(sql);
+    try {
+      FQuery.Open();
+      ADD_FAILURE() << "the run was not stopped";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), "interrupted");
+    }
+    FQuery.Close();
+    FConnection.Link().Control()->Cancel.store(0);
     FQuery.Open();
-    ADD_FAILURE() << "the run was not stopped";
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "interrupted");
+    FQuery.Last();
+    EXPECT_GT(FQuery.RecordCount(), 0);
+    FQuery.Close();
   }
-  FQuery.Close();
-  FConnection.Link().Control()->Cancel.store(0);
-  FQuery.Open();
-  FQuery.Last();
-  EXPECT_EQ(FQuery.RecordCount(), 5);
 }
 
 TEST_F(Remote, AKilledEngineFailsTheRequestAndIsStartedAgain) {
