@@ -332,11 +332,12 @@ Figures CopyFloor(const SQLiteApi& api) {
     };
   };
   std::vector<Cell*> rows;
+  int cols = 0;
   Figures f = Measure(
       [&] {
         sqlite3_stmt* s = nullptr;
         Check(api.prepare(db, kSelect, -1, &s, nullptr), db, api);
-        const int cols = api.column_count(s);
+        cols = api.column_count(s);
         while (api.step(s) == SQLITE_ROW) {
           auto* row = static_cast<Cell*>(std::malloc(sizeof(Cell) * static_cast<std::size_t>(cols)));
           for (int c = 0; c < cols; ++c) {
@@ -366,7 +367,7 @@ Figures CopyFloor(const SQLiteApi& api) {
       },
       [&] {
         for (Cell* row : rows) {
-          for (int c = 0; c < 7; ++c)
+          for (int c = 0; c < cols; ++c)
             if (row[c].type == SQLITE_TEXT || row[c].type == SQLITE_BLOB) std::free(row[c].p);
           std::free(row);
         }
