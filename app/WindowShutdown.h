@@ -12,8 +12,6 @@ class WindowShutdown {
 public:
   // Takes the teardown reserve.
   WindowShutdown(TForm1& form, RunCommand& run);
-  WindowShutdown(const WindowShutdown&) = delete;
-  WindowShutdown& operator=(const WindowShutdown&) = delete;
 
   // As MainFormEnd's functions of the same names, which the form answers with these.
   void EndData() noexcept;

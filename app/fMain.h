@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Anchors.h"
 #include "TButton.h"
 
 #include <QAction>
