@@ -1,10 +1,9 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
-#include "ScreenPlacement.h"
+#include "MainFormEnd.h"
 #include "OrderlyEnd.h"
 #include "QtTranslation.h"
-#include "fMain.h"
 
 #include "BackgroundRelease.h"
 #include "EngineLink.h"
@@ -13,6 +12,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,15 +20,6 @@
 TApplication* Application = nullptr;
 
 namespace {
-
-void OnEndRequest() {
-  if (Application != nullptr) Application->EndRequested();
-}
-
-void OnDisplayLost() {
-  if (Application == nullptr) return;
-  if (auto* form = qobject_cast<TForm1*>(Application->MainForm())) form->EndNow();
-}
 
 // The engine's program: beside this one (the build tree, Windows), else
 // where an installed tree keeps it.
@@ -64,12 +55,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The data end before anything of the window is taken down, so that no
   // failure there can keep the transaction from rolling back.
   connect(this, &QCoreApplication::aboutToQuit, this, [this] {
-    if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->EndData();
+    if (FMainFormEnd != nullptr) FMainFormEnd->EndData();
   });
 }
 
 TApplication::~TApplication() {
   OrderlyEnd::Uninstall();
+  FMainFormEnd = nullptr;
   delete FMainForm;
   FMainForm = nullptr;
   Application = nullptr;
@@ -112,13 +104,18 @@ void TApplication::ShowException(const QString& message) noexcept {
 }
 
 void TApplication::EndRequested() noexcept {
-  if (auto* form = qobject_cast<TForm1*>(FMainForm)) form->RequestEnd();
+  if (FMainFormEnd != nullptr) FMainFormEnd->RequestEnd();
   QCoreApplication::exit(0);
+}
+
+void TApplication::DisplayLost() noexcept {
+  if (FMainFormEnd != nullptr) FMainFormEnd->EndNow();
 }
 
 void TApplication::Halt(int code) noexcept {
   // The data objects roll back in their destructors; nothing may be reported now.
   FReporting = true;
+  FMainFormEnd = nullptr;
   try {
     delete FMainForm;
   } catch (...) {
@@ -126,25 +123,4 @@ void TApplication::Halt(int code) noexcept {
   FMainForm = nullptr;
   std::fflush(nullptr);
   std::_Exit(code);
-}
-
-int RunProgram(int argc, char** argv, const std::function<void()>& running) {
-  // Qt's high-DPI scaling stays on and follows the desktop (Xft.dpi,
-  // QT_SCALE_FACTOR, the screen's scale): the layout's values are
-  // device-independent pixels, so fonts and rects grow together.
-  TApplication app(argc, argv);  // steps 1 and 3
-  OrderlyEnd::Install(OnEndRequest, OnDisplayLost);
-  RequireDerivedFormResource = true;  // step 2
-  try {
-    app.SetMainForm(CreateForm1());  // step 4
-  } catch (...) {
-    app.HandleCurrentException();
-    // Like an unhandled failure at the top of the program: no window, exit 217.
-    return 217;
-  }
-  KeepOnScreen(*app.MainForm());
-  app.MainForm()->show();  // step 5
-  if (running) QMetaObject::invokeMethod(&app, running, Qt::QueuedConnection);
-  app.exec();
-  return 0;  // step 6; the Application object frees the window on the way out
 }

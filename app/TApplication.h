@@ -6,6 +6,8 @@
 #include <functional>
 #include <utility>
 
+class MainFormEnd;
+
 // The Application object: owns the main window, reports every failure that no
 // handler catches in the Unhandled-error dialog, and ends the program.
 class TApplication : public QApplication {
@@ -43,13 +45,22 @@ public:
     };
   }
 
-  // The main window, once constructed; the Application object deletes it at the end.
+  // The main window, once constructed; the Application object deletes it at
+  // the end. `end` is the window's part in the program's end, the one way
+  // the Application object reaches into it.
   QWidget* MainForm() const { return FMainForm; }
-  void SetMainForm(QWidget* form) { FMainForm = form; }
+  void SetMainForm(QWidget* form, MainFormEnd* end) {
+    FMainForm = form;
+    FMainFormEnd = end;
+  }
 
   // The system asks the program to end: a busy run is cancelled, every event
   // loop is left, and the program ends as after a close (rollback, exit code 0).
   void EndRequested() noexcept;
+  // The program is ending because its display is gone, and the toolkit
+  // leaves without returning through the event loop: the window's data end
+  // here and now.
+  void DisplayLost() noexcept;
 
   // Ends the program at once with `code`. The main window and what it owns
   // are still freed, so the open transaction is rolled back.
@@ -57,6 +68,7 @@ public:
 
 private:
   QWidget* FMainForm = nullptr;
+  MainFormEnd* FMainFormEnd = nullptr;
   bool FReporting = false;
 };
 
@@ -67,5 +79,6 @@ extern bool RequireDerivedFormResource;
 
 // The program entry: steps 1 to 6, returning the exit code. `running`, when
 // given, is called once the window is shown and the event loop runs; tests
-// drive a real process through it.
+// drive a real process through it. In RunProgram.cpp, the one place beside
+// the window's own that knows its class.
 int RunProgram(int argc, char** argv, const std::function<void()>& running = {});

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Anchors.h"
 #include "TButton.h"
 
 #include <QAction>
@@ -9,18 +8,19 @@
 
 #include <exception>
 #include <memory>
-#include <vector>
 
+#include "FailureReports.h"
+#include "MainFormEnd.h"
 #include "RemoteObjects.h"
+#include "RunCommand.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TDataSource.h"
 #include "TStatusBar.h"
 #include "TSynEdit.h"
 #include "TSynSQLSyn.h"
-
-class QJsonObject;
-class RunProgress;
+#include "WindowDescription.h"
+#include "WindowShutdown.h"
 
 using TForm = QWidget;
 using TMenuItem = QAction;
@@ -28,8 +28,9 @@ using TPopupMenu = QMenu;
 
 // The main window. Every control and data object is a named member created
 // from the window description "TFORM1" (a resource), and the window owns them
-// all for the whole program run.
-class TForm1 : public TForm {
+// all for the whole program run. Its concerns are parts of their own: the
+// description read into it, the run command, the failure reports and the end.
+class TForm1 : public TForm, public MainFormEnd {
   Q_OBJECT
 public:
   // Reads the window description and runs the create event. Throws when the
@@ -77,64 +78,32 @@ public:
   // the connection to itself: the views are unbound from the query until it
   // ends, and the handlers bound from the description do nothing meanwhile
   // (the accessibility bus can still press a button).
-  bool RunBusy() const { return FRun != nullptr; }
+  bool RunBusy() const { return FRunCommand.Busy(); }
   // Stops a busy run as "Abbrechen" does; nothing when none is busy.
   void CancelRun() noexcept;
-  // The program is to end: a busy run is stopped, its engine ended, and it
-  // reports nothing.
-  void RequestEnd() noexcept;
-  // The program ends now, without its event loop: a busy run is stopped and
-  // waited for, then the data end.
-  void EndNow() noexcept;
 
   // How long a run is busy before its dialog shows (tests shorten it).
-  int RunDialogDelayMs() const { return FRunDialogDelayMs; }
-  void SetRunDialogDelayMs(int ms) { FRunDialogDelayMs = ms; }
+  int RunDialogDelayMs() const { return FRunCommand.DialogDelayMs(); }
+  void SetRunDialogDelayMs(int ms) { FRunCommand.SetDialogDelayMs(ms); }
 
-  // The end of the program's data, before any control is taken down: a busy
-  // run is stopped, the query closes unseen by the views, and the engine's
-  // process rolls the transaction back and ends (or is ended, when it does
-  // not within moments). Called again, it does nothing.
-  void EndData() noexcept;
+  // The end of the program (see MainFormEnd.h).
+  void EndData() noexcept override;
+  void EndNow() noexcept override;
+  void RequestEnd() noexcept override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  struct Placed {
-    QWidget* control;
-    QRect stored;
-    TAnchors anchors;
-    bool dockedBottom;
-  };
-  void ReadDescription(const QJsonObject& description);
-  void CreateComponents(const QJsonObject& description);
-  void CreateControls(const QJsonObject& description);
-  void CreateMenu(const QJsonObject& menu);
-  void Bind(QAction* action, const QString& handler);
-  void Bind(QPushButton* button, const QString& handler);
-  void LayoutControls();
-
-  void (TForm1::*FOnCreate)(QObject*) = nullptr;
-  QSize FStoredClientSize;
-  std::vector<Placed> FPlaced;
-  void ReportRunFailure(const QString& message);
-  void ReportMoveFailure(std::exception_ptr failure);
   static void OnMoveFailure(std::exception_ptr failure) noexcept;
-  void ReportOutOfMemory(int rows) noexcept;
 
-  RunProgress* FRun = nullptr;
-  int FRunDialogDelayMs;
-  bool FCloseAfterRun = false;
-  bool FMoveFailurePending = false;
-  // The memory message's room, taken while memory is plentiful: when the rows
-  // did not fit, the text is written into it without allocating.
-  QString FMemoryHead, FMemoryTail, FMemoryText;
-  // Memory held from the start and let go at the end of the data, so that
-  // what Qt's own teardown of the window allocates finds room even when the
-  // program has run out.
-  std::unique_ptr<char[]> FReserve;
+  // In this order: the memory message's room and the teardown reserve are
+  // taken first, while memory is plentiful, before the window is built.
+  FailureReports FReports;
+  RunCommand FRunCommand;
+  WindowShutdown FShutdown;
+  WindowDescription FDescription;
 };
 
 // The one instance; set while it is being constructed, cleared if that fails.
