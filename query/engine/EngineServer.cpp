@@ -118,21 +118,27 @@ void EngineServer::Connect(engine::Reader& request) {
   try {
     FConnection.SetConnected(true);
   } catch (...) {
-    engine::Writer answer(engine::Kind::Failure);
-    answer.Put(CurrentState());
-    answer.Put(engine::CurrentError());
-    Answer(answer);
+    AnswerFailure();
     return;
   }
+  AnswerDone();
+}
+
+void EngineServer::Disconnect() {
+  FConnection.SetConnected(false);
+  AnswerDone();
+}
+
+void EngineServer::AnswerDone() {
   engine::Writer answer(engine::Kind::Done);
   answer.Put(CurrentState());
   Answer(answer);
 }
 
-void EngineServer::Disconnect() {
-  FConnection.SetConnected(false);
-  engine::Writer answer(engine::Kind::Done);
+void EngineServer::AnswerFailure() {
+  engine::Writer answer(engine::Kind::Failure);
   answer.Put(CurrentState());
+  answer.Put(engine::CurrentError());
   Answer(answer);
 }
 
@@ -148,10 +154,7 @@ void EngineServer::Run(engine::Reader& request) {
     if (Stopping()) throw EDatabaseError("interrupted");
     FQuery.Open();
   } catch (...) {
-    engine::Writer answer(engine::Kind::Failure);
-    answer.Put(CurrentState());
-    answer.Put(engine::CurrentError());
-    Answer(answer);
+    AnswerFailure();
     return;
   }
   engine::ResultRows result;

@@ -42,6 +42,9 @@ private:
   engine::State CurrentState() const;
   bool Stopping() const;
   bool Answer(engine::Writer& answer, std::intptr_t handle = -1) noexcept;
+  void AnswerDone();
+  // The failure being handled (call inside a catch block).
+  void AnswerFailure();
   // The answer for a request that found no memory to be read or answered,
   // made while there was: sending it allocates nothing.
   bool AnswerOutOfMemory() noexcept;

@@ -1,4 +1,5 @@
 #include "EngineProcess.h"
+#include "WideText_windows.h"
 
 #include <windows.h>
 
@@ -9,15 +10,6 @@ namespace platform {
 namespace {
 
 std::string SystemText(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
-
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
 
 // One argument as the C runtime's command-line parser reads it back:
 // quotes around it when it has a space, tab or quote (or is empty), a quote

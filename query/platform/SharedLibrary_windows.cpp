@@ -1,4 +1,5 @@
 #include "SharedLibrary.h"
+#include "WideText_windows.h"
 
 #include <windows.h>
 
@@ -7,15 +8,6 @@
 namespace platform {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
 
 bool IsBareName(const std::string& name) {
   return !name.empty() && name.find_first_of("/\\:") == std::string::npos;
