@@ -109,7 +109,8 @@ void EngineLink::End(int waitMs) noexcept {
   }
   // The engine rolls back and ends; one that does not within the time is
   // stuck in a call and is killed: the file was never written, so nothing
-  // is lost, and the journal it leaves is rolled back at the next start.
+  // is lost, and the journal it leaves was never synced: the next start
+  // reads the file as it was.
   bool told = false;
   try {
     engine::Writer end(engine::Kind::End);

@@ -8,6 +8,8 @@
 
 #include "platform/EngineChannel.h"
 
+#include <utility>
+
 namespace remote {
 
 namespace {
@@ -95,6 +97,26 @@ void TSQLQuery::SetSQL(const std::string& text) {
   FSQL = SplitSqlLines(text);
 }
 
+namespace {
+
+// A handle that came with an answer, closed unless something took it over.
+class ReceivedHandle {
+public:
+  explicit ReceivedHandle(platform::NativeHandle handle) : FHandle(handle) {}
+  ~ReceivedHandle() {
+    if (FHandle != platform::kNoHandle) platform::CloseNativeHandle(FHandle);
+  }
+  ReceivedHandle(const ReceivedHandle&) = delete;
+  ReceivedHandle& operator=(const ReceivedHandle&) = delete;
+  bool Empty() const { return FHandle == platform::kNoHandle; }
+  platform::NativeHandle Release() { return std::exchange(FHandle, platform::kNoHandle); }
+
+private:
+  platform::NativeHandle FHandle;
+};
+
+}  // namespace
+
 void TSQLQuery::InternalOpen() {
   InternalClose();
   if (FDatabase == nullptr) throw EDatabaseError("Database not assigned!");
@@ -104,29 +126,21 @@ void TSQLQuery::InternalOpen() {
   request.Text(SQLText());
   request.U64(MemoryBudget());
   engine::Reader answer = link.Ask(request);
-  const platform::NativeHandle handle = link.TakeHandle();
-  std::unique_ptr<MappedRowSpace> space;
+  ReceivedHandle handle(link.TakeHandle());
   FDatabase->Mirror(answer.GetState());
-  if (answer.Of() == engine::Kind::Failure) {
-    platform::CloseNativeHandle(handle);
-    engine::Throw(answer.GetError());
-  }
-  if (answer.Of() != engine::Kind::Result) {
-    platform::CloseNativeHandle(handle);
-    throw EDatabaseError("The engine's answer is damaged");
-  }
+  if (answer.Of() == engine::Kind::Failure) engine::Throw(answer.GetError());
+  if (answer.Of() != engine::Kind::Result) throw EDatabaseError("The engine's answer is damaged");
   engine::ResultRows result = answer.GetRows();
   std::vector<TFieldType> kinds;
   for (const TFieldDef& f : result.Fields) kinds.push_back(f.DataType);
   std::unique_ptr<RowStore> rows;
   if (result.Rows > 0) {
-    if (handle == platform::kNoHandle) throw EDatabaseError("The engine's answer is damaged");
-    space = MappedRowSpace::Open(handle, result.SpaceSize);
+    if (handle.Empty()) throw EDatabaseError("The engine's answer is damaged");
+    std::unique_ptr<MappedRowSpace> space = MappedRowSpace::Open(handle.Release(), result.SpaceSize);
     // Rows that cannot even be mapped do not fit this process.
     if (!space) throw EOutOfMemory(ResultTooLargeMessage(result.Rows));
     rows = RowStore::View(kinds, std::move(space), result.BlockOffsets, result.Rows);
   } else {
-    platform::CloseNativeHandle(handle);
     rows = std::make_unique<RowStore>(kinds, 0);
   }
   FPrimaryKey = std::move(result.PrimaryKey);
