@@ -136,8 +136,8 @@ TEST_F(Remote, FailuresArriveAsTheyWereRaised) {
 TEST_F(Remote, ACancelIsKeptForTheWholeRun) {
   // Asked before the run has started any statement: every statement of the
   // run sees it, the key lookup's and the query's, and one too short for
-  // the engine to look during it.
-  for (const char* sql : {"SELECT * FROM t", "SELECT 1 AS eins"}) {
+  // the engine to look during it, which must then have done nothing.
+  for (const char* sql : {"SELECT * FROM t", "DELETE FROM t"}) {
     SCOPED_TRACE(sql);
     FConnection.Link().Control()->Cancel.store(1);
     FQuery.SetSQL(sql);
@@ -149,9 +149,10 @@ TEST_F(Remote, ACancelIsKeptForTheWholeRun) {
     }
     FQuery.Close();
     FConnection.Link().Control()->Cancel.store(0);
+    FQuery.SetSQL("SELECT * FROM t");
     FQuery.Open();
     FQuery.Last();
-    EXPECT_GT(FQuery.RecordCount(), 0);
+    EXPECT_EQ(FQuery.RecordCount(), 5);
     FQuery.Close();
   }
 }
