@@ -117,16 +117,15 @@ void RunProgress::Run(const std::function<void()>& work) {
       if (owner != nullptr) QMetaObject::invokeMethod(owner, &QWidget::close, Qt::QueuedConnection);
     });
   QEventLoop loop;
-  std::atomic<bool>& done = FDone;
   std::exception_ptr failure;
   QTimer show;
   show.setSingleShot(true);
   show.setTimerType(Qt::PreciseTimer);  // a coarse one may fire 5 % early
   QObject::connect(&show, &QTimer::timeout, &loop, [this] { ShowDialog(); });
   QTimer rows;
-  QObject::connect(&rows, &QTimer::timeout, &loop, [this, &done, &loop] {
+  QObject::connect(&rows, &QTimer::timeout, &loop, [this, &loop] {
     // The worker's quit may have found no memory to be posted with.
-    if (done.load()) {
+    if (FDone.load()) {
       loop.quit();
       return;
     }
@@ -136,8 +135,6 @@ void RunProgress::Run(const std::function<void()>& work) {
   if (!FCancelled) show.start(FShowAfterMs);
   rows.start(kRowsTextEveryMs);
 
-  std::mutex& mutex = FDoneLock;
-  std::condition_variable& ended = FEnded;
   FWorker = std::thread([&] {
     try {
       work();
@@ -145,10 +142,10 @@ void RunProgress::Run(const std::function<void()>& work) {
       failure = std::current_exception();
     }
     {
-      const std::lock_guard<std::mutex> lock(mutex);
-      done.store(true);
+      const std::lock_guard<std::mutex> lock(FDoneLock);
+      FDone.store(true);
     }
-    ended.notify_one();
+    FEnded.notify_one();
     // Queued: it reaches the loop on its own thread, also if the loop has not
     // started yet; the loop outlives the worker. Posting allocates: when that
     // fails, the rows timer ends the loop at its next tick.
@@ -160,12 +157,12 @@ void RunProgress::Run(const std::function<void()>& work) {
   {
     // Most runs end within moments: waiting for them here, a few
     // milliseconds at most, spares them the wake-up of the event loop.
-    std::unique_lock<std::mutex> lock(mutex);
-    ended.wait_for(lock, std::chrono::milliseconds(kQuickRunMs), [&] { return done.load(); });
+    std::unique_lock<std::mutex> lock(FDoneLock);
+    FEnded.wait_for(lock, std::chrono::milliseconds(kQuickRunMs), [this] { return FDone.load(); });
   }
-  while (!done.load()) {
+  while (!FDone.load()) {
     loop.exec();
-    if (done.load()) break;
+    if (FDone.load()) break;
     // Only the application's exit ends the loop early, and any further loop
     // would return at once: the run is stopped, its engine ended when it
     // has not stopped within moments, and the worker waited for.

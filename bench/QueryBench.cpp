@@ -154,54 +154,47 @@ void Check(int rc, sqlite3* db, const SQLiteApi& api) {
   }
 }
 
-// welt.sdb in the current folder with `rows` rows of (id, name, a 2 KB
-// text); returns the payload in bytes.
-double MakeWideTable(const SQLiteApi& api, long rows) {
+// welt.sdb in the current folder, made by `fill`; returns the payload in
+// bytes that `payload` (a query of one number) counts.
+double MakeDatabase(const SQLiteApi& api, const std::string& fill, const char* payloadSql) {
   std::remove("welt.sdb");
   sqlite3* db = nullptr;
   Check(sqlite3_open("welt.sdb", &db), db, api);
-  const std::string fill =
-      "CREATE TABLE t(id INTEGER, name VARCHAR(40), text VARCHAR(2048));"
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") "
-      "INSERT INTO t SELECT x, 'Name ' || x, printf('%.*c', 2048, char(97 + x % 26)) FROM c;";
   Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
   double payload = 0;
   const auto sum = [](void* p, int, char** v, char**) {
     *static_cast<double*>(p) = std::atof(v[0]);
     return 0;
   };
-  Check(sqlite3_exec(db, "SELECT 8.0 * count(*) + total(length(name)) + total(length(text)) FROM t", sum, &payload,
-                     nullptr),
-        db, api);
+  Check(sqlite3_exec(db, payloadSql, sum, &payload, nullptr), db, api);
   api.close(db);
   return payload;
 }
 
-// welt.sdb in the current folder with `rows` rows; returns the payload in bytes.
+std::string Rows(long rows) {
+  return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") ";
+}
+
+// `rows` rows of (id, name, a 2 KB text).
+double MakeWideTable(const SQLiteApi& api, long rows) {
+  return MakeDatabase(api,
+                      "CREATE TABLE t(id INTEGER, name VARCHAR(40), text VARCHAR(2048));" + Rows(rows) +
+                          "INSERT INTO t SELECT x, 'Name ' || x, printf('%.*c', 2048, char(97 + x % 26)) FROM c;",
+                      "SELECT 8.0 * count(*) + total(length(name)) + total(length(text)) FROM t");
+}
+
+// `rows` rows of 7 mixed columns.
 double MakeTable(const SQLiteApi& api, long rows) {
-  std::remove("welt.sdb");
-  sqlite3* db = nullptr;
-  Check(sqlite3_open("welt.sdb", &db), db, api);
-  const std::string fill =
-      "CREATE TABLE t(id INTEGER, name VARCHAR(40), price REAL, born DATE, note TEXT, flag BOOLEAN, code VARCHAR(3));"
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) + ") "
-      "INSERT INTO t SELECT x, 'Name ' || x, x * 0.25, date('1950-01-01', '+' || (x % 20000) || ' days'), "
-      "CASE WHEN x % 4 = 0 THEN NULL ELSE substr('Lorem ipsum dolor sit amet, consectetur adipiscing elit', 1, 20 + x % 37) END, "
-      "x & 1, 'DE' FROM c;";
-  Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, api);
-  double payload = 0;
-  const auto sum = [](void* p, int, char** v, char**) {
-    *static_cast<double*>(p) = std::atof(v[0]);
-    return 0;
-  };
-  // Four numbers of 8 bytes (id, price, the date held as a day count, flag) and the texts' bytes.
-  Check(sqlite3_exec(db,
-                 "SELECT 32.0 * count(*) + total(length(CAST(name AS BLOB))) + total(length(CAST(note AS BLOB))) "
-                 "+ total(length(CAST(code AS BLOB))) FROM t",
-                 sum, &payload, nullptr),
-        db, api);
-  api.close(db);
-  return payload;
+  return MakeDatabase(
+      api,
+      "CREATE TABLE t(id INTEGER, name VARCHAR(40), price REAL, born DATE, note TEXT, flag BOOLEAN, code VARCHAR(3));" +
+          Rows(rows) +
+          "INSERT INTO t SELECT x, 'Name ' || x, x * 0.25, date('1950-01-01', '+' || (x % 20000) || ' days'), "
+          "CASE WHEN x % 4 = 0 THEN NULL ELSE substr('Lorem ipsum dolor sit amet, consectetur adipiscing elit', 1, 20 + x % 37) END, "
+          "x & 1, 'DE' FROM c;",
+      // Four numbers of 8 bytes (id, price, the date held as a day count, flag) and the texts' bytes.
+      "SELECT 32.0 * count(*) + total(length(CAST(name AS BLOB))) + total(length(CAST(note AS BLOB))) "
+      "+ total(length(CAST(code AS BLOB))) FROM t");
 }
 
 Figures StepOnly(const SQLiteApi& api) {

@@ -49,9 +49,8 @@ void EngineLink::Start(std::size_t memoryLimit) {
   FLost = false;
   std::string reason;
   auto child = platform::ChildProcess::Start(Program(), ProgramArguments(), memoryLimit, reason);
-  if (!child)
-    throw Exception("Das Programm \xE2\x80\x9E" + Program() + "\xE2\x80\x9C, das die Datenbank \xC3\xB6" "ffnet, kann nicht "
-                    "gestartet werden (" + reason + ").");
+  const std::string program = "Das Programm \xE2\x80\x9E" + Program() + "\xE2\x80\x9C, das die Datenbank \xC3\xB6" "ffnet, ";
+  if (!child) throw Exception(program + "kann nicht gestartet werden (" + reason + ").");
   std::string frame;
   bool hello = engine::Receive(child->Channel(), frame);
   std::unique_ptr<platform::SharedRegion> control;
@@ -66,8 +65,7 @@ void EngineLink::Start(std::size_t memoryLimit) {
     if (hello && handle != platform::kNoHandle) control = platform::SharedRegion::Open(handle, engine::kControlSize, true);
   }
   if (!hello || !control)
-    throw Exception("Das Programm \xE2\x80\x9E" + Program() + "\xE2\x80\x9C, das die Datenbank \xC3\xB6" "ffnet, "
-                    "antwortet nicht wie erwartet: es geh\xC3\xB6rt nicht zu dieser Version des Programms.");
+    throw Exception(program + "antwortet nicht wie erwartet: es geh\xC3\xB6rt nicht zu dieser Version des Programms.");
   FControl = reinterpret_cast<engine::Control*>(control->Data());
   FControlRegion = std::move(control);
   FChild = std::move(child);

@@ -236,6 +236,21 @@ private:
 
 Sample* const TheSample = static_cast<Sample*>(::testing::AddGlobalTestEnvironment(new Sample));
 
+// The program's data objects on the sample, wired as the main window wires them.
+struct ProgramObjects {
+  explicit ProgramObjects(const std::string& path) {
+    DBConnection.SetDatabaseName(path);
+    DBConnection.SetTransaction(&SQLTransaction1);
+    SQLTransaction1.SetDatabase(&DBConnection);
+    SQLTransaction1.SetAction(caNone);
+    SQLQuery1.SetDatabase(&DBConnection);
+    SQLQuery1.SetTransaction(&SQLTransaction1);
+  }
+  TSQLite3Connection DBConnection;
+  TSQLTransaction SQLTransaction1;
+  TSQLQuery SQLQuery1;
+};
+
 class WeltDatabase : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_EQ(TheSample->LoadError(), "") << "the source does not load"; }
@@ -577,15 +592,8 @@ TEST_F(WeltDatabase, TheWorksheetDoneInOrderInOneSittingGivesEveryStatedCount) {
 // What the sheet tells pupils they will see, as the program's data layer
 // and the grid's text rules show it on a German desktop.
 TEST_F(WeltDatabase, WhatTheWorksheetSaysThePupilsSeeHolds) {
-  TSQLite3Connection DBConnection;
-  TSQLTransaction SQLTransaction1;
-  TSQLQuery SQLQuery1;
-  DBConnection.SetDatabaseName(Path());
-  DBConnection.SetTransaction(&SQLTransaction1);
-  SQLTransaction1.SetDatabase(&DBConnection);
-  SQLTransaction1.SetAction(caNone);
-  SQLQuery1.SetDatabase(&DBConnection);
-  SQLQuery1.SetTransaction(&SQLTransaction1);
+  ProgramObjects objects(Path());
+  TSQLQuery& SQLQuery1 = objects.SQLQuery1;
   const QLocale german(QLocale::German, QLocale::Germany);
 
   // The kind of the first column and the grid's text of its first cell, or the failure.
@@ -643,15 +651,8 @@ TEST_F(WeltDatabase, WhatTheWorksheetSaysThePupilsSeeHolds) {
 // wires it, opens every table and every worksheet solution with the key
 // lookup and the value conversions, and counts what the engine counts.
 TEST_F(WeltDatabase, TheProgramOpensEveryTableAndSolution) {
-  TSQLite3Connection DBConnection;
-  TSQLTransaction SQLTransaction1;
-  TSQLQuery SQLQuery1;
-  DBConnection.SetDatabaseName(Path());
-  DBConnection.SetTransaction(&SQLTransaction1);
-  SQLTransaction1.SetDatabase(&DBConnection);
-  SQLTransaction1.SetAction(caNone);
-  SQLQuery1.SetDatabase(&DBConnection);
-  SQLQuery1.SetTransaction(&SQLTransaction1);
+  ProgramObjects objects(Path());
+  TSQLQuery& SQLQuery1 = objects.SQLQuery1;
 
   // Opens `sql`, moves to the last row and returns the row count, or the failure.
   auto countRows = [&SQLQuery1](const std::string& sql) -> std::string {
