@@ -3,6 +3,7 @@
 // broken load, dangling keys, one-sided borders, missing capitals, values the
 // grid would cut or wrap, and worksheet counts that do not match.
 
+#include "DataObjects.h"
 #include "Exception.h"
 #include "FieldTypes.h"
 #include "GridRules.h"
@@ -235,21 +236,6 @@ private:
 };
 
 Sample* const TheSample = static_cast<Sample*>(::testing::AddGlobalTestEnvironment(new Sample));
-
-// The program's data objects on the sample, wired as the main window wires them.
-struct ProgramObjects {
-  explicit ProgramObjects(const std::string& path) {
-    DBConnection.SetDatabaseName(path);
-    DBConnection.SetTransaction(&SQLTransaction1);
-    SQLTransaction1.SetDatabase(&DBConnection);
-    SQLTransaction1.SetAction(caNone);
-    SQLQuery1.SetDatabase(&DBConnection);
-    SQLQuery1.SetTransaction(&SQLTransaction1);
-  }
-  TSQLite3Connection DBConnection;
-  TSQLTransaction SQLTransaction1;
-  TSQLQuery SQLQuery1;
-};
 
 class WeltDatabase : public ::testing::Test {
 protected:
@@ -592,7 +578,7 @@ TEST_F(WeltDatabase, TheWorksheetDoneInOrderInOneSittingGivesEveryStatedCount) {
 // What the sheet tells pupils they will see, as the program's data layer
 // and the grid's text rules show it on a German desktop.
 TEST_F(WeltDatabase, WhatTheWorksheetSaysThePupilsSeeHolds) {
-  ProgramObjects objects(Path());
+  DataObjects objects(Path());
   TSQLQuery& SQLQuery1 = objects.SQLQuery1;
   const QLocale german(QLocale::German, QLocale::Germany);
 
@@ -651,7 +637,7 @@ TEST_F(WeltDatabase, WhatTheWorksheetSaysThePupilsSeeHolds) {
 // wires it, opens every table and every worksheet solution with the key
 // lookup and the value conversions, and counts what the engine counts.
 TEST_F(WeltDatabase, TheProgramOpensEveryTableAndSolution) {
-  ProgramObjects objects(Path());
+  DataObjects objects(Path());
   TSQLQuery& SQLQuery1 = objects.SQLQuery1;
 
   // Opens `sql`, moves to the last row and returns the row count, or the failure.
